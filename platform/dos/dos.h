@@ -1,0 +1,142 @@
+// The DOS, BIOS and run-time services stand-in: keyboard, time, date,
+// speaker, files with DOS error codes, directory search, paths, the
+// critical-error vector, the command line, heap blocks and program end.
+// The program reaches the machine only through this header and graph.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+// ---- program life ------------------------------------------------------
+
+// Thrown to end the program from anywhere; main catches it, so destructors
+// run, the speaker is silenced and the exit status is right.
+struct ProgramExit {
+    int status;
+};
+
+// Starts the host chosen by the environment, runs program() and returns the
+// exit status.  Settings that make no sense stop here with status 2.
+int runProgram(int argc, char** argv, void (*program)());
+
+[[noreturn]] void halt(int status);
+
+// The run-time error report: one line "Runtime error N ..." naming the
+// operation and the file on standard output, then the end with status N.
+[[noreturn]] void runError(int code, const char* operation, const char* fileName);
+
+// The command line; index 1 is the first argument; "" when there is none.
+int paramCount();
+const char* paramStr(int index);
+
+// ---- console and keyboard ------------------------------------------------
+
+bool keyPressed();                              // a key is waiting; takes nothing out
+uint8_t readKey();                              // extended key: 0, then its scan code
+void biosReadKey(uint8_t& ch, uint8_t& scan);   // character and scan code together
+void setCheckBreak(bool on);                    // Ctrl-Break checking of the console
+void clearTextScreen();
+void writeText(const char* text);               // text-mode output (standard output)
+
+// ---- time ----------------------------------------------------------------
+
+void delay(uint16_t ms);
+void getTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths);
+void getDate(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& dayOfWeek);
+
+// ---- speaker -------------------------------------------------------------
+
+void sound(uint16_t hz);  // 18 Hz or below leaves the speaker as it is
+void noSound();
+
+// ---- files ---------------------------------------------------------------
+
+// Report: a failure is a run-time error.  Caught: the failure is kept for
+// ioResult(), and later operations on the file do nothing until it is read.
+enum class Check : uint8_t { Report, Caught };
+
+// DOS error codes the program meets.
+inline constexpr int FileNotFound = 2;
+inline constexpr int PathNotFound = 3;
+inline constexpr int TooManyOpenFiles = 4;
+inline constexpr int AccessDenied = 5;
+inline constexpr int InvalidHandle = 6;
+inline constexpr int DiskReadError = 100;
+inline constexpr int DiskWriteError = 101;
+inline constexpr int FileNotOpen = 103;
+inline constexpr int HeapOverflow = 203;
+// A critical error answered "ignore" fails its call with 150 + the DOS code.
+inline constexpr int CriticalErrorBase = 150;
+
+inline constexpr std::size_t MaxPath = 79;
+inline constexpr std::size_t FileBufferSize = 512;
+
+struct File {
+    char name[MaxPath + 1] = {};
+    int handle = -1;
+    bool isOpen = false;
+    uint8_t buffer[FileBufferSize] = {};
+    std::size_t bufferFill = 0;
+    std::size_t bufferPos = 0;
+    bool atEnd = false;
+};
+
+void assign(File& file, const char* name);
+void openRead(File& file, Check check);  // Reset
+void create(File& file, Check check);    // Rewrite: creates or truncates
+void close(File& file);
+int ioResult();                           // the last caught failure, 0 if none; reading clears it
+
+// Next byte; false at the end of the file.  A read failure follows `check`.
+bool readByte(File& file, uint8_t& byte, Check check = Check::Report);
+// Reads exactly n bytes; a short read is error 100.
+void readBlock(File& file, void* buffer, std::size_t n, Check check = Check::Report);
+int32_t fileSize(File& file, Check check = Check::Report);
+
+// ---- directory search and paths ----------------------------------------
+
+inline constexpr uint8_t ReadOnly = 0x01;
+inline constexpr uint8_t Hidden = 0x02;
+inline constexpr uint8_t SysFile = 0x04;
+inline constexpr uint8_t VolumeId = 0x08;
+inline constexpr uint8_t Directory = 0x10;
+inline constexpr uint8_t Archive = 0x20;
+
+struct SearchRec {
+    uint8_t attr = 0;
+    uint32_t time = 0;  // packed DOS date and time
+    uint32_t size = 0;
+    char name[13] = {};  // 8.3, upper case
+    // the search in progress
+    void* state = nullptr;
+};
+
+void findFirst(const char* pattern, uint8_t attr, SearchRec& rec);
+void findNext(SearchRec& rec);
+void findClose(SearchRec& rec);  // frees what an unfinished search holds
+int dosError();                  // status of the last search: 0 found, 18 no more files
+
+// Full path of a name, at most 79 characters, DOS style: drive C: is the
+// directory the program started in ("C:\" is that directory).
+void fExpand(const char* name, char (&out)[MaxPath + 1]);
+void fSplit(const char* path, char (&dir)[MaxPath + 1], char (&name)[9], char (&ext)[5]);
+
+// ---- interrupt vectors -----------------------------------------------
+
+struct Registers {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, ds = 0, es = 0, flags = 0;
+};
+using InterruptHandler = void (*)(Registers& regs);
+
+inline constexpr uint8_t CriticalErrorVector = 0x24;
+InterruptHandler getIntVec(uint8_t vector);
+void setIntVec(uint8_t vector, InterruptHandler handler);
+
+// ---- heap --------------------------------------------------------------
+
+void* getMem(std::size_t size);  // out of heap: run-time error 203
+void freeMem(void* block, std::size_t size);
+
+}  // namespace dos

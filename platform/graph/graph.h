@@ -1,0 +1,93 @@
+// The graphics library stand-in: two display pages in memory, a viewport with
+// clipping, colours, lines, rectangles, bars, filled polygons, pixels and
+// image save / put.  It knows nothing of windows; a host shows the visible
+// page (see visibleScreen below).
+//
+// Coordinates are inclusive and relative to the viewport; every operation,
+// image save and put included, is offset and clipped by it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace graph {
+
+// Driver and mode numbers as the program knows them.
+inline constexpr int16_t Detect = 0;
+inline constexpr int16_t EGA = 3;
+inline constexpr int16_t HercMono = 7;
+inline constexpr int16_t VGA = 9;
+inline constexpr int16_t HercMonoHi = 0;
+inline constexpr int16_t VGAMed = 1;  // 640 x 350, 16 colours, two pages
+
+inline constexpr uint16_t SolidFill = 1;
+inline constexpr uint16_t CopyPut = 0;
+inline constexpr uint16_t NotPut = 4;
+
+inline constexpr int MaxScreenWidth = 720;
+inline constexpr int MaxScreenHeight = 350;
+inline constexpr int PageCount = 2;
+
+struct PointType {
+    int16_t x;
+    int16_t y;
+};
+
+// What adapter DetectGraph reports (set once by the platform from its settings).
+enum class Adapter : uint8_t { Vga, Hercules };
+void setInstalledAdapter(Adapter adapter);
+
+int16_t RegisterBGIdriver(int16_t driver);
+void DetectGraph(int16_t& driver, int16_t& mode);
+void InitGraph(int16_t& driver, int16_t& mode, const char* driverPath);
+void CloseGraph();
+int16_t GraphResult();
+
+int16_t GetMaxX();
+int16_t GetMaxY();
+
+void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip);
+void ClearViewPort();
+void SetActivePage(uint16_t page);
+void SetVisualPage(uint16_t page);
+
+void SetColor(uint16_t colour);
+uint16_t GetColor();
+void SetBkColor(uint16_t colour);
+uint16_t GetBkColor();
+void SetFillStyle(uint16_t pattern, uint16_t colour);
+
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void FillPoly(uint16_t numPoints, const PointType* points);
+void PutPixel(int16_t x, int16_t y, uint16_t colour);
+uint16_t GetPixel(int16_t x, int16_t y);
+
+uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* bitmap);
+void PutImage(int16_t x, int16_t y, const void* bitmap, uint16_t mode);
+
+// ---- for hosts and tests: the visible page as colour numbers -------------
+
+struct ScreenView {
+    bool graphicsOn;        // false in text mode (before InitGraph, after CloseGraph)
+    bool monochrome;        // Hercules: colour numbers are 0 or 15 only
+    int width;              // 640 or 720
+    int height;             // 350 or 348
+    const uint8_t* pixels;  // width x height colour numbers, row after row
+    uint8_t background;     // palette colour shown for colour number 0
+    uint64_t generation;    // changes whenever the visible picture may have changed
+};
+ScreenView visibleScreen();
+
+// Colour number of a pixel on a page, in screen coordinates (no viewport).
+uint8_t pagePixel(int page, int x, int y);
+
+// RGB of the default 16-colour palette.
+struct Rgb {
+    uint8_t r, g, b;
+};
+Rgb paletteColour(uint8_t colour);
+
+}  // namespace graph

@@ -1,0 +1,67 @@
+// A host puts the visible page on a screen, delivers keys, keeps time and
+// sounds the speaker.  The DOS stand-in talks to exactly one host; the
+// program never sees this header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct KeyStroke {
+    uint8_t ch = 0;
+    uint8_t scan = 0;
+};
+
+struct LocalTime {
+    uint16_t year = 2024;
+    uint8_t month = 1, day = 1, dayOfWeek = 0;  // 0 = Sunday
+    uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+// A critical error that a file operation must meet (fault injection).
+struct Fault {
+    uint8_t code = 0;   // DOS critical-error code (low byte of DI)
+    uint8_t drive = 2;  // 0 = A
+    uint8_t flags = 0;  // high byte of AX
+};
+enum class FileOperation : uint8_t { Open, Create, Read };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Key waiting test: may present a changed page, may idle briefly.
+    virtual bool keyWaiting() = 0;
+    // Blocks until a key comes; presents first.
+    virtual KeyStroke readKey() = 0;
+    // Busy wait of the program; presents first.
+    virtual void waitMs(uint32_t ms) = 0;
+    virtual LocalTime now() = 0;
+    // Speaker: 0 silences it.
+    virtual void tone(uint32_t hz) = 0;
+    // Critical error to inject into this file operation, if any.
+    virtual std::optional<Fault> takeFault(FileOperation op, const char* name) {
+        (void)op;
+        (void)name;
+        return std::nullopt;
+    }
+    // The run ends with this status (screenshot, silence, window closed).
+    virtual void finish(int status) { (void)status; }
+};
+
+Host& current();
+bool installed();
+void install(std::unique_ptr<Host> host);
+void uninstall();
+
+// Hosts, made from the environment; a bad setting throws SettingError.
+struct SettingError {
+    std::string message;
+};
+std::unique_ptr<Host> makeHeadlessHost();  // reads the KHOSOP_* variables
+std::unique_ptr<Host> makeWindowHost();    // may throw SettingError (no display)
+
+}  // namespace host

@@ -1,0 +1,6 @@
+#include "ui/charset.h"
+
+namespace charset {
+void characterWithoutCode() {}
+void textLongerThanItsPlace() {}
+}  // namespace charset
