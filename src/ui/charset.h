@@ -232,3 +232,17 @@ consteval FixedString<N + Codes> thaiCodes(const char (&utf8)[N]) {
     while (out.length < Codes) out.push(' ');
     return out;
 }
+
+// A Thai text of exactly `Codes` codes, centred: shorter wording is padded
+// with blanks on both sides; longer is a compile error.
+template <int Codes, std::size_t N>
+consteval FixedString<N + Codes> thaiCodesCentred(const char (&utf8)[N]) {
+    FixedString<N> t = charset::encode(utf8);
+    if (t.length > Codes) charset::textLongerThanItsPlace();
+    int pad = Codes - t.length;
+    FixedString<N + Codes> out;
+    for (int k = 0; k < pad / 2; ++k) out.push(' ');
+    out.append(t);
+    while (out.length < Codes) out.push(' ');
+    return out;
+}

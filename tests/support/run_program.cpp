@@ -1,0 +1,96 @@
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(int fd) {
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+
+}  // namespace
+
+RunResult runKhosop(const fs::path& dir, const std::map<std::string, std::string>& env,
+                    const std::vector<std::string>& args) {
+    fs::path outFile = dir / ".run.out", errFile = dir / ".run.err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("KHOSOP_HOST", "headless", 1);
+        for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(KHOSOP_BINARY));
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KHOSOP_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outFile);
+    r.err = readFile(errFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return r;
+}
+
+fs::path scratchDir(const std::string& name) {
+    fs::path p = fs::path(KHOSOP_BUILD_DIR) / "scratch" / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string blankTitlePicture() {
+    std::string s;
+    s += char(32);
+    s += "ZEK_*.FIG  save screen for  ZEK ";
+    s += std::string(5, '\0');
+    s += char(134);
+    s += char(0);
+    s += char(111);
+    s += char(0);
+    for (int i = 0; i < 112; ++i) {
+        s += char(255);
+        s += char(0);
+        s += std::string(2, '\0');
+        s += std::string(130, '\0');
+    }
+    return s;
+}
+
+void copyDemoFiles(const fs::path& dir) {
+    fs::path demo = fs::path(KHOSOP_BUILD_DIR) / "demo";
+    for (auto& e : fs::directory_iterator(demo))
+        if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+}

@@ -1,0 +1,30 @@
+// Runs the real program in a directory with the headless host, for whole-run tests.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs build/khosop in `dir` with KHOSOP_HOST=headless and the given variables.
+RunResult runKhosop(const std::filesystem::path& dir, const std::map<std::string, std::string>& env,
+                    const std::vector<std::string>& args = {});
+
+// A fresh scratch directory under the build tree, removed and made anew.
+std::filesystem::path scratchDir(const std::string& name);
+
+// Writes bytes to a file.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+std::string readFile(const std::filesystem::path& path);
+
+// A title picture of the right size: signature, 112 blank rows of 134 bytes.
+std::string blankTitlePicture();
+
+// Copies the demo's data files (TITLE2.FIG, HELP.TXT, *.TST) into dir.
+void copyDemoFiles(const std::filesystem::path& dir);

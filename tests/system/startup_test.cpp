@@ -1,0 +1,137 @@
+// Whole runs of the real program through the headless host: start-up, the
+// menu's keys and shut-down.
+#include <gtest/gtest.h>
+
+#include "support/png_read.h"
+#include "support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path dirWithPicture(const std::string& name) {
+    fs::path d = scratchDir(name);
+    writeFile(d / "TITLE2.FIG", blankTitlePicture());
+    return d;
+}
+
+}  // namespace
+
+TEST(StartUp, MissingTitlePictureIsARunTimeError) {
+    fs::path d = scratchDir("no_picture");
+    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", "Esc Esc"}});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.rfind("Runtime error 2", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("TITLE2.FIG"), std::string::npos) << r.out;
+}
+
+TEST(StartUp, TitlePictureOfTheWrongSizeShowsTheBoxAndWaitsForEnterOnly) {
+    for (int delta : {-1, +1}) {
+        SCOPED_TRACE(delta);
+        fs::path d = scratchDir("wrong_picture");
+        std::string picture = blankTitlePicture();
+        picture.resize(static_cast<size_t>(static_cast<int>(picture.size()) + delta), '\0');
+        writeFile(d / "TITLE2.FIG", picture);
+        // Esc and other keys are ignored: the script runs out while the box waits.
+        RunResult waiting = runKhosop(d, {{"KHOSOP_KEYS", "Esc Left x"}, {"KHOSOP_SCREENSHOT", (d / "box.png").string()}});
+        EXPECT_EQ(waiting.status, 75);
+        Png box = readPng(d / "box.png");
+        // The box's face (colour 6) stands inside its frame (168, 88)-(472, 215).
+        EXPECT_EQ(box.at(180, 100), 6);
+        RunResult done = runKhosop(d, {{"KHOSOP_KEYS", "Esc x Enter"}});
+        EXPECT_EQ(done.status, 0) << done.err;
+    }
+}
+
+TEST(StartUp, EscapeTwiceLeavesWithStatusZeroAndCreatesTheDefaultTest) {
+    fs::path d = dirWithPicture("esc_esc");
+    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", "Esc Esc"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(d / "TEST1.TST"));
+    EXPECT_EQ(fs::file_size(d / "TEST1.TST"), 0u);
+}
+
+TEST(StartUp, AnExistingDefaultTestIsLeftAlone) {
+    fs::path d = dirWithPicture("existing_test");
+    writeFile(d / "test1.tst", "kept");
+    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", "Esc Esc"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(d / "test1.tst"), "kept");
+    EXPECT_FALSE(fs::exists(d / "TEST1.TST"));  // found without regard to case, not made anew
+}
+
+TEST(StartUp, BadArgumentsNeverCrash) {
+    fs::path d = dirWithPicture("arguments");
+    for (std::string arg : {"abc", "-5", "99999999999999999999", "", "3x"}) {
+        SCOPED_TRACE(arg);
+        RunResult r = runKhosop(d, {{"KHOSOP_KEYS", "Esc Esc"}}, {arg});
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(StartUp, BadSettingsStopWithStatusTwoNamingThem) {
+    fs::path d = dirWithPicture("settings");
+    struct Case {
+        const char* variable;
+        const char* value;
+    } cases[] = {{"KHOSOP_HOST", "telnet"},   {"KHOSOP_ADAPTER", "cga"},          {"KHOSOP_KEYS", "Bogus-Key"},
+                 {"KHOSOP_TIME", "yesterday"}, {"KHOSOP_FAULTS", "open:X.TST:zz:1"}, {"KHOSOP_IDLE_MS", "many"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        RunResult r = runKhosop(d, {{c.variable, c.value}});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.variable), std::string::npos) << r.err;
+    }
+}
+
+// The menu: the highlighted item is a sunken panel on the colour adapter, so
+// its top-left edge shows the dark colour 8 where a raised panel shows 15.
+TEST(MainMenu, ArrowsMoveTheHighlightAndWrapBothWays) {
+    fs::path d = dirWithPicture("menu_arrows");
+    struct Case {
+        const char* keys;
+        int item;
+    } cases[] = {{"", 1}, {"Right", 2}, {"Right Right", 3}, {"Right Right Right", 1}, {"Left", 3},
+                 {"Left Left", 2}, {"KP6", 2}, {"KP4", 3}, {"Up Down x Tab", 1}};
+    const int left[] = {0, 0, 262, 535};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        fs::path shot = d / "menu.png";
+        RunResult r = runKhosop(d, {{"KHOSOP_KEYS", c.keys}, {"KHOSOP_SCREENSHOT", shot.string()}});
+        EXPECT_EQ(r.status, 75);
+        Png png = readPng(shot);
+        for (int item = 1; item <= 3; ++item)
+            EXPECT_EQ(png.at(left[item] + 1, 38), item == c.item ? 8 : 15) << "item " << item;
+    }
+}
+
+TEST(MainMenu, EnterOnLeaveAndEscBothAskFirst) {
+    fs::path d = dirWithPicture("menu_leave");
+    // Enter in the confirmation stays; the menu then opens on the same item.
+    struct Case {
+        const char* keys;
+        int status;
+    } cases[] = {{"Right Right Enter Esc", 0}, {"Esc Esc", 0},   {"Esc Enter Esc Esc", 0},
+                 {"Esc x y Left", 75},          {"Right Right Enter Enter", 75}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(runKhosop(d, {{"KHOSOP_KEYS", c.keys}}).status, c.status);
+    }
+}
+
+TEST(MainMenu, MonochromeHighlightIsTheInvertedItem) {
+    fs::path d = dirWithPicture("menu_mono");
+    fs::path plain = d / "plain.png", lit = d / "lit.png";
+    runKhosop(d, {{"KHOSOP_ADAPTER", "hercules"}, {"KHOSOP_KEYS", "shot:" + plain.string() + " Right"},
+                  {"KHOSOP_SCREENSHOT", lit.string()}});
+    Png a = readPng(plain), b = readPng(lit);
+    ASSERT_EQ(a.width, 720);
+    ASSERT_EQ(a.height, 348);
+    // Item 1 (screen x 40..145) went back to plain and item 2 (302..418) was
+    // inverted, so both differ between the pictures by exactly the inversion.
+    for (auto [from, to] : {std::pair{40, 145}, std::pair{302, 418}})
+        for (int x = from; x <= to; x += 3)
+            for (int y = 37; y <= 64; y += 3) EXPECT_EQ(b.at(x, y), 15 - a.at(x, y)) << x << "," << y;
+    // The rest of the item row is the same in both.
+    EXPECT_EQ(a.at(200, 50), b.at(200, 50));
+}
