@@ -1,0 +1,222 @@
+// The loader read against files written byte by byte.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "dos.h"
+#include "host.h"
+#include "testfile/test_file.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// File operations need a host (fault injection); this one injects nothing.
+class QuietHost : public host::Host {
+public:
+    bool keyWaiting() override { return false; }
+    host::KeyStroke readKey() override { return {}; }
+    void waitMs(uint32_t) override {}
+    host::LocalTime now() override { return {}; }
+    void tone(uint32_t) override {}
+};
+
+std::string lines(const std::string& prefix, int from, int to, const std::string& eol = "\r\n") {
+    std::string s;
+    for (int k = from; k <= to; ++k) s += prefix + "L" + std::to_string(k) + eol;
+    return s;
+}
+
+// Nine text lines "Q<n>L<k>" and the key line.
+std::string record(int n, const std::string& key, const std::string& eol = "\r\n") {
+    return lines("Q" + std::to_string(n), 1, 9, eol) + key + eol;
+}
+
+std::string text(const FixedString<MaxLineLength>& line) { return {reinterpret_cast<const char*>(line.codes), line.length}; }
+
+// Line k of question q; k = 10 is the key field.
+std::string lineOf(int q, int k) {
+    const QuestionRecord& r = questions[q];
+    if (k == 10) return {reinterpret_cast<const char*>(r.keyField.codes), r.keyField.length};
+    return text(r.lines[k]);
+}
+
+struct LineIs {
+    int q, k;
+    std::string text;
+};
+struct KeyIs {
+    int q;
+    int16_t key;
+};
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    int16_t count;  // 0: refused as empty
+    std::vector<LineIs> lines;
+    std::vector<KeyIs> keys;
+};
+
+std::string many(int records) {
+    std::string s;
+    for (int n = 1; n <= records; ++n) s += record(n, "1");
+    return s;
+}
+
+const std::string x120(120, 'x');
+const std::string x130 = std::string(120, 'x') + std::string(10, 'y');
+
+std::vector<LoadCase> cases() {
+    return {
+        {"empty file", "", 0, {}, {}},
+        {"CR LF only", "\r\n", 0, {}, {}},
+        {"only skipped bytes on the first line", "\t\r\n" + record(1, "a"), 0, {}, {}},
+        {"ten lines", record(1, "a"), 1, {{1, 1, "Q1L1"}, {1, 9, "Q1L9"}, {1, 10, "a"}}, {{1, 1}}},
+        {"ten lines without a last line end", record(1, "E").substr(0, record(1, "E").size() - 2), 1,
+         {{1, 10, "E"}}, {{1, 5}}},
+        {"twenty lines", record(1, "B") + record(2, "3"), 2, {{2, 1, "Q2L1"}, {2, 9, "Q2L9"}}, {{1, 2}, {2, 3}}},
+        {"fifteen lines",
+         record(1, "d") + lines("Q2", 1, 5),
+         2,
+         {{2, 5, "Q2L5"}, {2, 6, ""}, {2, 9, ""}, {2, 10, ""}},
+         {{1, 4}, {2, NoKey}}},
+        {"fifty-one records", many(51), 50, {{50, 1, "Q50L1"}, {50, 10, "1"}}, {{50, 1}}},
+        {"blank line after complete records", many(10) + "\r\n", 0, {}, {}},
+        {"empty line inside a record is one blank",
+         "Q1L1\r\n\r\n" + lines("Q1", 3, 9) + "2\r\n",
+         1,
+         {{1, 2, " "}, {1, 3, "Q1L3"}},
+         {{1, 2}}},
+        {"empty key line", lines("Q1", 1, 9) + "\r\n", 1, {{1, 10, " "}}, {{1, NoKey}}},
+        {"130-character line continues as the next line",
+         x130 + "\r\n" + lines("Q1", 2, 9) + "a\r\n",
+         2,
+         {{1, 1, x120}, {1, 2, "yyyyyyyyyy"}, {1, 3, "Q1L2"}, {1, 9, "Q1L8"}, {1, 10, "Q"}, {2, 1, "a"}},
+         {{1, NoKey}}},
+        {"120-character line is followed by a blank line",
+         x120 + "\r\n" + lines("Q1", 2, 9) + "a\r\n",
+         2,
+         {{1, 1, x120}, {1, 2, " "}, {1, 3, "Q1L2"}, {1, 10, "Q"}, {2, 1, "a"}},
+         {}},
+        {"120-character key line refuses the file", lines("Q1", 1, 9) + "c" + x120.substr(1) + "\r\n" + record(2, "a"),
+         0, {}, {}},
+        {"tabs vanish, 160 is a blank",
+         "Q\t1\tL1\r\nA\xA0" "B\r\n" + lines("Q1", 3, 9) + "\xA0\r\n",
+         1,
+         {{1, 1, "Q1L1"}, {1, 2, "A B"}, {1, 10, " "}},
+         {{1, NoKey}}},
+        {"control bytes skipped, 0 19 27 255 kept",
+         "a\x01" "b\x12" "c\x14" "d\x8D" "e\x00" "f\x13" "g\x1B" "h\xFF\r\n"s + lines("Q1", 2, 9) + "1\r\n",
+         1,
+         {{1, 1, "abcde\x00" "f\x13" "g\x1B" "h\xFF"s}},
+         {{1, 1}}},
+        {"nothing after Ctrl-Z", record(1, "a") + "\x1A" + record(2, "b"), 1, {}, {{1, 1}}},
+        {"Ctrl-Z inside a line",
+         "Q1L1\x1AQ1L1 more\r\n" + lines("Q1", 2, 9) + "a\r\n",
+         1,
+         {{1, 1, "Q1L1"}, {1, 2, ""}, {1, 10, ""}},
+         {{1, NoKey}}},
+        {"key line b with more text", record(1, "b is right"), 1, {{1, 10, "b"}}, {{1, 2}}},
+        {"key line beginning with a blank", record(1, " a"), 1, {{1, 10, " "}}, {{1, NoKey}}},
+        {"national markers as keys, 164 none",
+         record(1, "\xA1") + record(2, "\xA5") + record(3, "\xA6") + record(4, "\xA4"),
+         4,
+         {},
+         {{1, 1}, {2, 4}, {3, 5}, {4, NoKey}}},
+        {"no key is not the key before", record(1, "c") + record(2, "?"), 2, {}, {{1, 3}, {2, NoKey}}},
+        {"line feed endings", record(1, "A", "\n") + record(2, "e", "\n"), 2, {{2, 9, "Q2L9"}}, {{1, 1}, {2, 5}}},
+    };
+}
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::install(std::make_unique<QuietHost>());
+        dir = std::filesystem::temp_directory_path() /
+              ("khosop-loader-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        host::uninstall();
+    }
+
+    int16_t load(const std::string& bytes, dos::File& file) {
+        std::filesystem::path path = dir / "TEST1.TST";
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        dos::assign(file, path.string().c_str());
+        testFileEmpty = false;
+        return loadTestFile(file);
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(LoaderTest, FilesAsTheyAreRead) {
+    for (const LoadCase& c : cases()) {
+        SCOPED_TRACE(c.name);
+        auto file = std::make_unique<dos::File>();
+        int16_t got = load(c.bytes, *file);
+        EXPECT_EQ(got, c.count);
+        EXPECT_EQ(questionCount, c.count);
+        EXPECT_EQ(testFileEmpty, c.count == 0);
+        EXPECT_FALSE(file->isOpen) << "the file must be closed on return";
+        for (const LineIs& l : c.lines) EXPECT_EQ(lineOf(l.q, l.k), l.text) << "question " << l.q << " line " << l.k;
+        for (const KeyIs& k : c.keys) EXPECT_EQ(answerKeys[k.q], k.key) << "question " << k.q;
+    }
+}
+
+TEST_F(LoaderTest, EachLoadStartsAfresh) {
+    // A shorter test after a longer one: lines a record did not read are empty,
+    // not what the earlier load left.
+    auto file = std::make_unique<dos::File>();
+    ASSERT_EQ(load(record(1, "a") + record(2, "b"), *file), 2);
+    ASSERT_EQ(load(record(1, "c") + lines("N", 1, 3), *file), 2);
+    EXPECT_EQ(lineOf(2, 1), "NL1");
+    EXPECT_EQ(lineOf(2, 4), "");
+    EXPECT_EQ(lineOf(2, 10), "");
+    EXPECT_EQ(answerKeys[1], 3);
+    EXPECT_EQ(answerKeys[2], NoKey);
+}
+
+TEST(KeyClassification, TheTwentyMarkers) {
+    const std::vector<std::pair<int16_t, std::vector<int>>> markers = {
+        {1, {'1', 'A', 'a', 161}}, {2, {'2', 'B', 'b', 162}}, {3, {'3', 'C', 'c', 163}},
+        {4, {'4', 'D', 'd', 165}}, {5, {'5', 'E', 'e', 166}},
+    };
+    for (int c = 0; c < 256; ++c) {
+        int16_t expected = 0;
+        for (const auto& [key, chars] : markers)
+            for (int m : chars)
+                if (m == c) expected = key;
+        EXPECT_EQ(classifyKey(static_cast<uint8_t>(c)), expected) << "code " << c;
+    }
+}
+
+TEST(KeyClassification, OptionLines) {
+    EXPECT_TRUE(isOptionLine("A. first"));
+    EXPECT_TRUE(isOptionLine("e."));
+    EXPECT_TRUE(isOptionLine("3.14"));
+    const uint8_t national[] = {166, '.', ' '};
+    EXPECT_TRUE(isOptionLine(TextView(national, 3)));
+    const uint8_t notMarker[] = {164, '.', ' '};
+    EXPECT_FALSE(isOptionLine(TextView(notMarker, 3)));
+    EXPECT_FALSE(isOptionLine("A"));
+    EXPECT_FALSE(isOptionLine("A)"));
+    EXPECT_FALSE(isOptionLine(" A."));
+    EXPECT_FALSE(isOptionLine("F. sixth"));
+    EXPECT_FALSE(isOptionLine(""));
+}
+
+}  // namespace
