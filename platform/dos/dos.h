@@ -77,6 +77,7 @@ struct File {
     char name[MaxPath + 1] = {};
     int handle = -1;
     bool isOpen = false;
+    bool forWriting = false;  // opened by create
     uint8_t buffer[FileBufferSize] = {};
     std::size_t bufferFill = 0;
     std::size_t bufferPos = 0;

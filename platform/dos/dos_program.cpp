@@ -1,0 +1,155 @@
+// Program life: the host from the environment, the command line, program
+// end, the run-time error report, interrupt vectors and heap blocks.
+#include "dos.h"
+#include "dos_internal.h"
+#include "graph.h"
+#include "host.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+namespace {
+
+std::vector<std::string> arguments;
+
+void noHandler(Registers&) {}
+
+std::array<InterruptHandler, 256> vectors = [] {
+    std::array<InterruptHandler, 256> v{};
+    v.fill(noHandler);
+    return v;
+}();
+
+// A setting from the environment; unset and empty both mean the default.
+std::string setting(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+void badSetting(const char* name, const std::string& value, const char* allowed) {
+    std::fprintf(stderr, "khosop: %s must be %s, not \"%s\"\n", name, allowed, value.c_str());
+}
+
+void reportLine(int code, const char* operation, const char* fileName) {
+    std::string line = "Runtime error " + std::to_string(code);
+    if (operation != nullptr && *operation != '\0') line += std::string(" at ") + operation;
+    if (fileName != nullptr && *fileName != '\0') line += std::string(" ") + fileName;
+    line += '\n';
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, void (*program)()) {
+    arguments.assign(argv, argv + argc);
+
+    std::string hostName = setting("KHOSOP_HOST", "window");
+    if (hostName != "window" && hostName != "headless") {
+        badSetting("KHOSOP_HOST", hostName, "window or headless");
+        return 2;
+    }
+    std::string adapter = setting("KHOSOP_ADAPTER", "vga");
+    if (adapter != "vga" && adapter != "hercules") {
+        badSetting("KHOSOP_ADAPTER", adapter, "vga or hercules");
+        return 2;
+    }
+    graph::setInstalledAdapter(adapter == "vga" ? graph::Adapter::Vga : graph::Adapter::Hercules);
+
+    std::unique_ptr<host::Host> made;
+    try {
+        made = hostName == "headless" ? host::makeHeadlessHost() : host::makeWindowHost();
+    } catch (const host::SettingError& e) {
+        std::fprintf(stderr, "%s\n", e.message.c_str());
+        // A window host that cannot open its window is not a bad setting.
+        return hostName == "window" ? 1 : 2;
+    }
+    host::install(std::move(made));
+    internal::setStartDirectory(std::filesystem::current_path());
+    std::array<InterruptHandler, 256> saved = vectors;
+
+    int status = 0;
+    try {
+        program();
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    } catch (const std::bad_alloc&) {
+        reportLine(HeapOverflow, "new", "");
+        status = HeapOverflow;
+    }
+    std::fflush(stdout);
+
+    try {
+        if (internal::speakerSounding()) noSound();
+    } catch (const ProgramExit&) {
+    }
+    vectors = saved;
+    try {
+        host::current().finish(status);
+    } catch (const ProgramExit&) {
+    }
+    host::uninstall();
+    return status;
+}
+
+void halt(int status) { throw ProgramExit{status}; }
+
+void runError(int code, const char* operation, const char* fileName) {
+    reportLine(code, operation, fileName);
+    throw ProgramExit{code};
+}
+
+int paramCount() { return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1; }
+
+const char* paramStr(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= arguments.size()) return "";
+    return arguments[static_cast<std::size_t>(index)].c_str();
+}
+
+InterruptHandler getIntVec(uint8_t vector) { return vectors[vector]; }
+
+void setIntVec(uint8_t vector, InterruptHandler handler) { vectors[vector] = handler; }
+
+void* getMem(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) runError(HeapOverflow, "getMem", "");
+    return block;
+}
+
+void freeMem(void* block, std::size_t size) {
+    (void)size;
+    std::free(block);
+}
+
+namespace internal {
+
+void raiseCriticalError(uint8_t code, uint8_t drive, uint8_t flags) {
+    Registers regs;
+    regs.ax = static_cast<uint16_t>(flags << 8 | drive);
+    regs.di = code;
+    if (InterruptHandler handler = vectors[CriticalErrorVector]; handler != nullptr) handler(regs);
+    // The handler's answer in AL is not looked at: the call fails with
+    // 150 + code, which is what "ignore" gives the program.
+}
+
+void resetVectors() { vectors.fill(noHandler); }
+
+void resetState() {
+    resetConsole();
+    resetFiles();
+    resetSearch();
+    resetVectors();
+    setStartDirectory({});
+}
+
+}  // namespace internal
+
+}  // namespace dos
