@@ -1,4 +1,4 @@
-// A scratch directory as drive C and a fake host with scripted keys and faults.
+// A scratch directory as drive C and a host with scripted keys and planned faults.
 #pragma once
 
 #include "dos.h"
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class FakeHost : public host::Host {
+class DosTestHost : public host::Host {
 public:
     struct PlannedFault {
         host::FileOperation op;
@@ -55,7 +55,7 @@ class DosTest : public ::testing::Test {
 protected:
     std::filesystem::path root;
     std::filesystem::path previous;
-    FakeHost* fake = nullptr;
+    DosTestHost* fake = nullptr;
 
     void SetUp() override {
         previous = std::filesystem::current_path();
@@ -65,7 +65,7 @@ protected:
         std::filesystem::current_path(root);
         dos::internal::resetState();
         dos::internal::setStartDirectory(root);
-        auto h = std::make_unique<FakeHost>();
+        auto h = std::make_unique<DosTestHost>();
         fake = h.get();
         host::install(std::move(h));
     }
