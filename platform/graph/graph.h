@@ -20,9 +20,18 @@ inline constexpr int16_t VGA = 9;
 inline constexpr int16_t HercMonoHi = 0;
 inline constexpr int16_t VGAMed = 1;  // 640 x 350, 16 colours, two pages
 
-inline constexpr uint16_t SolidFill = 1;
+inline constexpr uint16_t EmptyFill = 0;  // fills in colour 0
+inline constexpr uint16_t SolidFill = 1;  // any other pattern fills solid too
 inline constexpr uint16_t CopyPut = 0;
+inline constexpr uint16_t XorPut = 1;
+inline constexpr uint16_t OrPut = 2;
+inline constexpr uint16_t AndPut = 3;
 inline constexpr uint16_t NotPut = 4;
+
+// GraphResult codes.
+inline constexpr int16_t grOk = 0;
+inline constexpr int16_t grInvalidMode = -10;
+inline constexpr int16_t grError = -11;
 
 inline constexpr int MaxScreenWidth = 720;
 inline constexpr int MaxScreenHeight = 350;
