@@ -1,7 +1,181 @@
 #include "testrun/test_run.h"
 
-// Stand-in until the test run is built: returns at once.
+#include "dos.h"
+#include "shell/shell.h"
+#include "sound/signals.h"
+#include "testrun/question_screen.h"
+#include "testrun/report.h"
+#include "ui/charset.h"
+#include "ui/display.h"
+#include "ui/font.h"
+#include "ui/panels.h"
+
+int16_t chosenAnswers[MaxQuestions + 1];
+
+namespace {
+
+constexpr auto testTitle = thai("แบบทดสอบปรนัย");
+
+constexpr auto noticeTitle = thai("พร้อมเริ่มทำข้อสอบ");
+constexpr auto noticeLead = thai("ข้อสอบมีทั้งหมด ");
+constexpr auto noticeClosing = thaiCodes<4>(" ข้อ");
+static_assert(noticeClosing.codes[0] == ' ' && charset::cellCount(noticeClosing) == 3);
+// Both lines stay inside the notice's face, which ends at x 179.
+static_assert(30 + 8 * charset::cellCount(noticeTitle) <= 180);
+static_assert(30 + 8 * (charset::cellCount(noticeLead) + 2 + 3) <= 180);
+
+constexpr auto missingLead = thai("ไม่พบแฟ้มข้อสอบ ");
+constexpr auto missingAdvice = thai("โปรดเลือกแฟ้มข้อสอบใหม่");
+constexpr auto emptyLead = thai("แฟ้ม ");
+constexpr auto emptyClosing = thai(" ไม่มีข้อสอบ");
+constexpr auto returnAction = thai("-กลับสู่เมนูหลัก");
+
+constexpr auto leaveQuestion = thaiCells<26>("ต้องการจบการสอบหรือไม่");
+constexpr auto stayAction = thai("-ทำข้อสอบต่อ");
+constexpr auto leaveAction = thai("-จบการสอบ ดูผลคะแนน");
+// The action texts end inside the box's face (x 461).
+static_assert(283 + 8 * charset::cellCount(leaveAction) <= 461);
+
+// Long names are cut so the box's line stays inside its frame.
+constexpr std::size_t BoxNameLength = 12;
+
+// The character read through the console; an extended key is read whole,
+// so that its scan code is never taken for a character.
+uint8_t readWholeKey() {
+    uint8_t c = dos::readKey();
+    if (c == 0) dos::readKey();
+    return c;
+}
+
+void waitForEnter() {
+    while (readWholeKey() != keys::Enter) {
+    }
+}
+
+FixedString<BoxNameLength> boxName(TextView fileName) {
+    FixedString<BoxNameLength> name;
+    name.append(fileName);
+    return name;
+}
+
+void drawCentred(int16_t y, TextView text) { drawText(textCentreX(text), y, text); }
+
+// The pattern of the run's message boxes: the frame, lines drawn by the
+// caller in colour 1, and the Enter key that returns.
+void openMessageBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    attentionSignal();
+    drawFramedPanel(x1, y1, x2, y2, 8, 7, 0, 2);
+    setDrawColour(1);
+}
+
+void closeMessageBox() {
+    drawBoxKey(230, 170, 280, 190, "Enter", 235, 175, 2);
+    setDrawColour(6);
+    drawText(283, 175, returnAction);
+    waitForEnter();
+}
+
+void showMissingFile(TextView fileName) {
+    openMessageBox(180, 100, 460, 225);
+    FixedString<60> line(missingLead);
+    line.append(boxName(fileName));
+    drawCentred(125, line);
+    drawCentred(148, missingAdvice);
+    closeMessageBox();
+}
+
+void showNoQuestions(TextView fileName) {
+    openMessageBox(180, 120, 460, 225);
+    FixedString<60> line(emptyLead);
+    line.append(boxName(fileName));
+    line.append(emptyClosing);
+    drawCentred(145, line);
+    closeMessageBox();
+}
+
+void showLoadNotice(int16_t count) {
+    drawFramedPanel(10, 5, 190, 80, 5, 13, 0, 7);
+    // The panel leaves black on the colour adapters; on the monochrome one
+    // its inside is black, so the text goes in white.
+    if (monochrome) setWhite();
+    drawText(30, 25, noticeTitle);
+    FixedString<40> line(noticeLead);
+    line.appendNumber(count);
+    line.append(noticeClosing);
+    drawText(30, 50, line);
+    dos::delay(2000);
+}
+
+// Ctrl-C: asks over the question whether the attempt ends.
+bool confirmLeaving() {
+    attentionSignal();
+    drawFramedPanel(168, 112, 472, 255, 8, 7, 0, 5);
+    setDrawColour(14);
+    drawTitleBar(26, 180, 120, 460, 150, leaveQuestion);
+    setDrawColour(11);
+    drawBoxKey(230, 170, 280, 190, "  N  ", 235, 175, 5);
+    drawBoxKey(230, 200, 280, 220, "  Y  ", 235, 205, 5);
+    setDrawColour(11);
+    drawText(283, 175, stayAction);
+    drawText(283, 205, leaveAction);
+    setWhite();
+    for (;;) {
+        uint8_t c = readWholeKey();
+        if (c == 'Y' || c == 'y') return true;
+        if (c == 'N' || c == 'n') return false;
+    }
+}
+
+}  // namespace
+
 void runTest(dos::File& file, TextView fileName) {
-    (void)file;
-    (void)fileName;
+    char name[dos::MaxPath + 1] = {};
+    for (uint16_t i = 0; i < fileName.length && i < dos::MaxPath; ++i) name[i] = static_cast<char>(fileName[i]);
+    dos::assign(file, name);
+    if (!fileExists(file)) {
+        showMissingFile(fileName);
+        return;
+    }
+    testFileEmpty = false;
+    loadTestFile(file);
+    if (testFileEmpty) {
+        showNoQuestions(fileName);
+        return;
+    }
+    showLoadNotice(questionCount);
+
+    for (int q = 1; q <= questionCount; ++q) chosenAnswers[q] = 0;
+    int16_t c = 1;
+    double start = readTimeOfDay();
+
+    QuestionAction action = StayOnQuestion;
+    do {
+        setDrawColour(3);
+        clearScreenFramed();
+        drawHeaderBar(testTitle, fileName, c);
+        setDrawColour(14);
+        action = showQuestion(questions[c], c);
+        switch (action) {
+            case LeaveTest:
+                if (!confirmLeaving()) action = StayOnQuestion;
+                break;
+            case FirstQuestion:
+                if (c > 1) c = 1;
+                break;
+            case LastQuestion:
+                if (c < questionCount) c = questionCount;
+                break;
+            case PreviousQuestion:
+                if (c > 1) --c;
+                break;
+            case NextQuestion: c = static_cast<int16_t>(c < questionCount ? c + 1 : 1); break;
+            case StayOnQuestion: break;
+        }
+    } while (action != LeaveTest);
+
+    double end = readTimeOfDay();
+    ElapsedText elapsed = formatElapsed(elapsedSeconds(start, end));
+    int16_t right = scoreAttempt(chosenAnswers, answerKeys, questionCount);
+    showGradeReport(questionCount, right, elapsed.minutes, elapsed.text);
+    waitForEnter();
 }

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 #include "dos.h"
+#include "testfile/test_file.h"
 #include "ui/text.h"
+
+// The answer highlighted for each question, [1..50]: 1..5, or 0 for none.
+// Cleared when a run starts, written by the question screen, read by scoring.
+extern int16_t chosenAnswers[MaxQuestions + 1];
 
 // One attempt at the current test, from loading to the report.
 void runTest(dos::File& file, TextView fileName);

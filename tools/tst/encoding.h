@@ -1,0 +1,39 @@
+// Test files and the help text between UTF-8 (as authors write them) and the
+// font's code (as the program reads them).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tst {
+
+// Where encoding stopped: the first character without a code, or a byte that
+// is not UTF-8.  Line and column count from 1, the column in characters.
+struct EncodeFault {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    bool invalidUtf8 = false;
+    char32_t character = 0;  // when !invalidUtf8
+    uint8_t byte = 0;        // when invalidUtf8
+};
+
+// UTF-8 to the font's code: a leading BOM dropped, CR LF, LF and CR line ends
+// all written as CR LF, a tab kept as byte 9, U+0013 kept as the underline
+// switch.  Returns false, with `fault` set and `codes` unspecified, at the
+// first character the font has no code for.
+bool encodeText(std::string_view utf8, std::string& codes, EncodeFault& fault);
+
+// The font's code to UTF-8 with LF line ends.  A code that stands for no
+// character comes out as U+FFFD and is counted in `unknown`.
+std::string decodeText(std::string_view codes, std::size_t& unknown);
+
+// "U+0E01 THAI CHARACTER KO KAI", or "U+XXXX" alone for a character whose
+// name the tool does not know.
+std::string describeCharacter(char32_t c);
+
+// The message of a fault, without the "FILE:LINE:COLUMN: " before it.
+std::string faultMessage(const EncodeFault& fault);
+
+}  // namespace tst
