@@ -28,6 +28,23 @@ void BM_BarFullPage(benchmark::State& state) {
 }
 BENCHMARK(BM_BarFullPage);
 
+// Rows one by one: the monochrome layout viewport starts at x 40.
+void BM_BarMonoLayoutViewport(benchmark::State& state) {
+    graph::setInstalledAdapter(graph::Adapter::Hercules);
+    int16_t driver = graph::HercMono, mode = graph::HercMonoHi;
+    graph::InitGraph(driver, mode, "");
+    graph::SetViewPort(40, 0, 719, 347, true);
+    uint16_t colour = 0;
+    for (auto _ : state) {
+        graph::SetFillStyle(graph::SolidFill, colour);
+        graph::Bar(0, 0, 639, 347);
+        colour ^= 1;
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 348);
+}
+BENCHMARK(BM_BarMonoLayoutViewport);
+
 void BM_MemcpyPage(benchmark::State& state) {
     std::vector<uint8_t> from(640 * 350, 7), to(640 * 350);
     for (auto _ : state) {
