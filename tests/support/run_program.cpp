@@ -10,17 +10,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string slurp(int fd) {
-    std::string s;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-    return s;
-}
-
-}  // namespace
 
 RunResult runKhosop(const fs::path& dir, const std::map<std::string, std::string>& env,
                     const std::vector<std::string>& args) {
