@@ -3,6 +3,7 @@
 #include "graph.h"
 #include "shell/main_screen.h"
 #include "shell/shell.h"
+#include "support/fake_host.h"
 #include "support/graph_fixture.h"
 #include "ui/charset.h"
 #include "ui/font.h"
@@ -53,6 +54,7 @@ TEST_F(ColourScreen, StatusLineIsWipedAndCentredForItsCells) {
 }
 
 TEST_F(ColourScreen, BlankAreaWipesTheF1KeyAndKeepsTheColours) {
+    installFakeHost();
     testFileName.assign("TEST1.TST");
     menuItem = 1;
     drawMainScreen();
@@ -66,6 +68,7 @@ TEST_F(ColourScreen, BlankAreaWipesTheF1KeyAndKeepsTheColours) {
 }
 
 TEST_F(ColourScreen, MainScreenFrameAndPanels) {
+    installFakeHost();
     testFileName.assign("TEST1.TST");
     menuItem = 2;
     drawMainScreen();

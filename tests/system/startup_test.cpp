@@ -15,6 +15,10 @@ fs::path dirWithPicture(const std::string& name) {
     return d;
 }
 
+// The opening tune takes a key pressed while it plays, so menu keys come
+// once it is over (about 10 s of virtual time).
+std::string afterTune(const std::string& keys) { return "wait:12000 " + keys; }
+
 }  // namespace
 
 TEST(StartUp, MissingTitlePictureIsARunTimeError) {
@@ -45,7 +49,7 @@ TEST(StartUp, TitlePictureOfTheWrongSizeShowsTheBoxAndWaitsForEnterOnly) {
 
 TEST(StartUp, EscapeTwiceLeavesWithStatusZeroAndCreatesTheDefaultTest) {
     fs::path d = dirWithPicture("esc_esc");
-    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", "Esc Esc"}});
+    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", afterTune("Esc Esc")}});
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(d / "TEST1.TST"));
     EXPECT_EQ(fs::file_size(d / "TEST1.TST"), 0u);
@@ -54,7 +58,7 @@ TEST(StartUp, EscapeTwiceLeavesWithStatusZeroAndCreatesTheDefaultTest) {
 TEST(StartUp, AnExistingDefaultTestIsLeftAlone) {
     fs::path d = dirWithPicture("existing_test");
     writeFile(d / "test1.tst", "kept");
-    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", "Esc Esc"}});
+    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", afterTune("Esc Esc")}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(d / "test1.tst"), "kept");
     EXPECT_FALSE(fs::exists(d / "TEST1.TST"));  // found without regard to case, not made anew
@@ -64,7 +68,7 @@ TEST(StartUp, BadArgumentsNeverCrash) {
     fs::path d = dirWithPicture("arguments");
     for (std::string arg : {"abc", "-5", "99999999999999999999", "", "3x"}) {
         SCOPED_TRACE(arg);
-        RunResult r = runKhosop(d, {{"KHOSOP_KEYS", "Esc Esc"}}, {arg});
+        RunResult r = runKhosop(d, {{"KHOSOP_KEYS", "wait:80000 Esc Esc"}}, {arg});
         EXPECT_EQ(r.status, 0);
     }
 }
@@ -97,7 +101,7 @@ TEST(MainMenu, ArrowsMoveTheHighlightAndWrapBothWays) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.keys);
         fs::path shot = d / "menu.png";
-        RunResult r = runKhosop(d, {{"KHOSOP_KEYS", c.keys}, {"KHOSOP_SCREENSHOT", shot.string()}});
+        RunResult r = runKhosop(d, {{"KHOSOP_KEYS", afterTune(c.keys)}, {"KHOSOP_SCREENSHOT", shot.string()}});
         EXPECT_EQ(r.status, 75);
         Png png = readPng(shot);
         for (int item = 1; item <= 3; ++item)
@@ -115,14 +119,14 @@ TEST(MainMenu, EnterOnLeaveAndEscBothAskFirst) {
                  {"Esc x y Left", 75},          {"Right Right Enter Enter", 75}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        EXPECT_EQ(runKhosop(d, {{"KHOSOP_KEYS", c.keys}}).status, c.status);
+        EXPECT_EQ(runKhosop(d, {{"KHOSOP_KEYS", afterTune(c.keys)}}).status, c.status);
     }
 }
 
 TEST(MainMenu, MonochromeHighlightIsTheInvertedItem) {
     fs::path d = dirWithPicture("menu_mono");
     fs::path plain = d / "plain.png", lit = d / "lit.png";
-    runKhosop(d, {{"KHOSOP_ADAPTER", "hercules"}, {"KHOSOP_KEYS", "shot:" + plain.string() + " Right"},
+    runKhosop(d, {{"KHOSOP_ADAPTER", "hercules"}, {"KHOSOP_KEYS", afterTune("shot:" + plain.string() + " Right")},
                   {"KHOSOP_SCREENSHOT", lit.string()}});
     Png a = readPng(plain), b = readPng(lit);
     ASSERT_EQ(a.width, 720);

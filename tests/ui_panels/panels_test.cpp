@@ -14,7 +14,8 @@ namespace {
 // same starting colour, and compares the pages.
 template <class A, class B>
 void expectSamePicture(uint8_t colour, A element, B reference) {
-    for (int page = 0; page < 2; ++page) {
+    // The reference first, so that the element's after-state is what is left.
+    for (int page = 1; page >= 0; --page) {
         graph::SetActivePage(static_cast<uint16_t>(page));
         clearView();
         setDrawColour(colour);
@@ -24,7 +25,6 @@ void expectSamePicture(uint8_t colour, A element, B reference) {
         else
             reference();
     }
-    graph::SetActivePage(0);
     EXPECT_EQ(layoutPixels(0), layoutPixels(1));
 }
 
@@ -126,7 +126,7 @@ TEST_F(ColourScreen, RaisedPanelShadesAndLeavesBlackWithTheDarkFill) {
     EXPECT_EQ(layoutPixel(0, 100, 100), 0);  // black outline
     EXPECT_EQ(layoutPixel(0, 101, 120), 15);  // light left edge
     EXPECT_EQ(layoutPixel(0, 199, 120), 8);   // dark right edge
-    EXPECT_EQ(layoutPixel(0, 150, 148), 8);   // dark bottom edge
+    EXPECT_EQ(layoutPixel(0, 150, 149), 8);   // dark bottom edge, inside its outline
     EXPECT_EQ(layoutPixel(0, 150, 125), 7);   // face
     EXPECT_EQ(graph::GetColor(), 0u);
     EXPECT_EQ(fillColourLeft(), 8);
