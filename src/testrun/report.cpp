@@ -110,7 +110,9 @@ int16_t scoreAttempt(const int16_t chosen[], const int16_t answerKey[], int16_t 
 }
 
 int16_t percentageOf(int16_t count, int16_t right) {
-    return static_cast<int16_t>(std::round(static_cast<double>(right) / count * 100.0));
+    // Multiplying first keeps a half exact (23 of 40 is 57.5, where 23 / 40 * 100
+    // gives 57.4999...), so halves always round away from zero.
+    return static_cast<int16_t>(std::round(right * 100.0 / count));
 }
 
 int16_t gradeBand(int16_t p) {

@@ -1,0 +1,143 @@
+// The test run in-process: the boxes, the load notice and the waits for
+// Enter, with keys from a fake host.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graph.h"
+#include "shell/shell.h"
+#include "support/fake_host.h"
+#include "support/graph_fixture.h"
+#include "support/run_program.h"
+#include "testrun/test_run.h"
+#include "ui/charset.h"
+#include "ui/font.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps the page as it stood when the program began a wait of 2000 ms.
+class NoticeHost : public FakeHost {
+public:
+    std::vector<uint8_t> atNotice;
+    void waitMs(uint32_t ms) override {
+        if (ms == 2000) atNotice = layoutPixels(0);
+        FakeHost::waitMs(ms);
+    }
+};
+
+std::string question(const char* text, const char* key) {
+    std::string s = std::string(text) + "\r\n\r\nA. one\r\nB. two\r\nC. three\r\n";
+    for (int k = 6; k <= 9; ++k) s += "\r\n";
+    return s + key + "\r\n";
+}
+
+class TestRun : public ::testing::TestWithParam<bool> {
+protected:
+    NoticeHost* host = nullptr;
+    std::vector<uint8_t> strip;
+    fs::path dir, previous;
+
+    void SetUp() override {
+        auto h = std::make_unique<NoticeHost>();
+        host = h.get();
+        if (host::installed()) host::uninstall();
+        host::install(std::move(h));
+        startTestGraphics(GetParam());
+        strip.resize(graph::ImageSize(0, 0, graph::GetMaxX(), 90));
+        workImage = strip.data();
+        dir = scratchDir(std::string("testrun_inprocess_") + (GetParam() ? "mono" : "colour"));
+        previous = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        workImage = nullptr;
+        removeFakeHost();
+    }
+
+    void press(uint8_t ch, uint8_t scan = 0) { host->press(ch, scan); }
+
+    // Pixels of the text's colour in a region, against the text drawn alone.
+    static std::vector<bool> inkIn(const std::vector<uint8_t>& page, int x1, int y1, int x2, int y2, uint8_t c) {
+        std::vector<bool> v;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) v.push_back(page[static_cast<size_t>(y * 640 + x)] == c);
+        return v;
+    }
+    static std::vector<uint8_t> drawnAlone(int16_t x, int16_t y, TextView text, uint8_t colour, uint8_t face) {
+        clearView();
+        graph::SetFillStyle(graph::SolidFill, face);
+        graph::Bar(0, 0, 639, 347);
+        setDrawColour(colour);
+        drawText(x, y, text);
+        auto page = layoutPixels(0);
+        clearView();
+        return page;
+    }
+    bool signalled() const {
+        for (auto [ms, hz] : host->tones)
+            if (hz == 440) return true;
+        return false;
+    }
+};
+
+TEST_P(TestRun, MissingFileBoxWaitsForEnterOnly) {
+    // An extended key whose scan code is 13 must not pass for Enter.
+    press(0, 13);
+    press(27);
+    press('y');
+    press(13);
+    int readsLeftAtEnter = -1;
+    host->onRead = [&] {
+        if (host->keys.size() == 1) readsLeftAtEnter = countColour(0, 200, 110, 440, 160, monochrome ? 0 : 2);
+    };
+    runTest(testFile, "NONE.TST");
+    EXPECT_TRUE(host->keys.empty());
+    EXPECT_TRUE(signalled());
+    // The box's face (colour 2 on a colour adapter; black inside on the monochrome one).
+    EXPECT_GT(readsLeftAtEnter, 2000);
+    EXPECT_EQ(host->clockMs < 2000, true);  // no load notice
+}
+
+TEST_P(TestRun, EmptyFileGivesTheNoQuestionsBox) {
+    writeFile(dir / "EMPTY.TST", "\r\n");
+    press(13);
+    runTest(testFile, "EMPTY.TST");
+    EXPECT_TRUE(host->keys.empty());
+    EXPECT_TRUE(signalled());
+    EXPECT_TRUE(host->atNotice.empty());
+    EXPECT_GT(countColour(0, 200, 130, 440, 160, monochrome ? 0 : 2), 2000);
+}
+
+TEST_P(TestRun, NoticeCountsTheQuestionsThenTheReportWaitsForEnter) {
+    writeFile(dir / "THREE.TST", question("first", "B") + question("second", "A") + question("third", "C"));
+    // Right, Enter on question 1 (right); leave from question 2; extra keys at the report.
+    press(0, 0x4D);
+    press(13);
+    press(3);
+    press('y');
+    press(0, 13);
+    press('x');
+    press(13);
+    runTest(testFile, "THREE.TST");
+    EXPECT_TRUE(host->keys.empty());
+    ASSERT_FALSE(host->atNotice.empty());
+
+    FixedString<40> line(thai("ข้อสอบมีทั้งหมด 3 ข้อ"));
+    const uint8_t ink = monochrome ? 15 : 0;
+    auto expected = drawnAlone(30, 50, line, ink, monochrome ? 0 : 7);
+    EXPECT_EQ(inkIn(host->atNotice, 22, 42, 178, 70, ink), inkIn(expected, 22, 42, 178, 70, ink));
+    // The panel's outer ring.
+    EXPECT_EQ(host->atNotice[6 * 640 + 100], monochrome ? 15 : 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothAdapters, TestRun, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Hercules" : "Vga"; });
+
+}  // namespace
