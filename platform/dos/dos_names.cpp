@@ -70,7 +70,7 @@ std::vector<std::string> currentDirectoryParts() {
 template <std::size_t N>
 void copyOut(std::string_view s, char (&out)[N]) {
     std::size_t n = std::min(s.size(), N - 1);
-    std::memcpy(out, s.data(), n);
+    if (n > 0) std::memcpy(out, s.data(), n);  // an empty view may have no data at all
     out[n] = '\0';
 }
 
