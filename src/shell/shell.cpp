@@ -7,6 +7,7 @@
 #include "shell/main_screen.h"
 #include "sound/music.h"
 #include "sound/signals.h"
+#include "testfile/file_list.h"
 #include "testfile/test_file.h"
 #include "testrun/test_run.h"
 #include "ui/charset.h"
@@ -154,6 +155,7 @@ void shutDown() {
     if (dos::keyPressed() && dos::readKey() == 0) dos::readKey();
     dos::freeMem(workImage, workImageSize);
     dos::freeMem(titleImage, titleImageSize);
+    releaseTestFileList();
     workImage = titleImage = nullptr;
     graph::CloseGraph();
 }
