@@ -1,0 +1,170 @@
+#include "ui/font.h"
+
+#include "graph.h"
+#include "ui/display.h"
+#include "ui/glyphs.h"
+
+namespace {
+
+constexpr uint8_t UnderlineSwitch = 19;
+constexpr uint8_t UnderlineMarkCode = 92;
+constexpr uint8_t SaraAm = 207;
+
+constexpr int16_t plus(int16_t a, int b) { return static_cast<int16_t>(a + b); }
+
+void drawStrokes(font::StrokeList list, int16_t x, int16_t y) {
+    for (uint16_t i = 0; i < list.count; ++i) {
+        const font::Stroke& s = list.strokes[i];
+        switch (s.kind) {
+            case font::StrokeKind::HRun: hRun(plus(x, s.a), plus(x, s.b), plus(y, s.c)); break;
+            case font::StrokeKind::VRun: vRun(plus(x, s.a), plus(y, s.b), plus(y, s.c)); break;
+            case font::StrokeKind::Pixel: plotPixel(plus(x, s.a), plus(y, s.b)); break;
+            case font::StrokeKind::Group:
+                drawStrokes(font::groupStrokes(static_cast<uint8_t>(s.a)), plus(x, s.b), plus(y, s.c));
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+namespace font {
+
+GlyphClass glyphClass(uint8_t code) { return classOf(code); }
+
+bool isMeasured(uint8_t code) {
+    return (code >= 32 && code <= 126 && code != 92 && code != 96) || (code >= 160 && code <= 214);
+}
+
+namespace {
+
+void collect(StrokeList list, int x, int y, GlyphPixels& out) {
+    auto add = [&](int px, int py) {
+        for (int k = 0; k < out.count; ++k)
+            if (out.at[k].x == px && out.at[k].y == py) return;
+        if (out.count < GlyphPixels::Capacity)
+            out.at[out.count++] = {static_cast<int8_t>(px), static_cast<int8_t>(py)};
+    };
+    for (uint16_t i = 0; i < list.count; ++i) {
+        const Stroke& s = list.strokes[i];
+        switch (s.kind) {
+            case StrokeKind::HRun:
+                for (int c = s.a; c <= s.b; ++c) add(x + c, y + s.c);
+                break;
+            case StrokeKind::VRun:
+                for (int r = s.b; r <= s.c; ++r) add(x + s.a, y + r);
+                break;
+            case StrokeKind::Pixel: add(x + s.a, y + s.b); break;
+            case StrokeKind::Group: collect(groupStrokes(static_cast<uint8_t>(s.a)), x + s.b, y + s.c, out); break;
+        }
+    }
+}
+
+}  // namespace
+
+GlyphPixels glyphPixels(uint8_t code) {
+    GlyphPixels out;
+    collect(glyphStrokes(code), 0, 0, out);
+    return out;
+}
+
+}  // namespace font
+
+void plotPixel(int16_t x, int16_t y) { graph::PutPixel(x, y, graph::GetColor()); }
+
+void hRun(int16_t x1, int16_t x2, int16_t y) {
+    uint16_t colour = graph::GetColor();
+    for (int x = x1; x <= x2; ++x) graph::PutPixel(static_cast<int16_t>(x), y, colour);
+}
+
+void vRun(int16_t x, int16_t y1, int16_t y2) {
+    uint16_t colour = graph::GetColor();
+    for (int y = y1; y <= y2; ++y) graph::PutPixel(x, static_cast<int16_t>(y), colour);
+}
+
+void drawCursorBlock(int16_t x, int16_t y, bool full) {
+    for (int row = full ? 3 : 10; row <= 11; ++row) hRun(plus(x, 1), plus(x, 7), plus(y, row));
+}
+
+void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
+    using font::GlyphClass;
+    GlyphClass cls = font::glyphClass(code);
+    switch (cls) {
+        case GlyphClass::Blank:
+        case GlyphClass::NoGlyph: return;
+        case GlyphClass::Ascii:
+        case GlyphClass::Upper:
+        case GlyphClass::National: drawStrokes(font::glyphStrokes(code), x, y); return;
+        case GlyphClass::UnderlineMark:
+        case GlyphClass::Mark:
+            x = plus(x, -8);
+            drawStrokes(font::glyphStrokes(code), x, y);
+            return;
+        case GlyphClass::StackingMark: {
+            // Over a sara am the mark goes above its ring, which stands over
+            // the cell before the sara am; over an upper vowel it goes above that.
+            bool afterSaraAm = previousCode == SaraAm;
+            bool afterUpperMark = previousCode >= 217 && previousCode <= 222;
+            if (afterSaraAm) {
+                y = plus(y, -5);
+                x = plus(x, -8);
+            } else if (afterUpperMark) {
+                y = plus(y, -5);
+            }
+            x = plus(x, -8);
+            drawStrokes(font::glyphStrokes(code), x, y);
+            if (afterSaraAm) {
+                y = plus(y, 5);
+                x = plus(x, 8);
+            } else if (afterUpperMark) {
+                y = plus(y, 5);
+            }
+            return;
+        }
+    }
+}
+
+int16_t centreX(int16_t n) { return static_cast<int16_t>(320 - 4 * n); }
+
+int16_t textCentreX(TextView text) {
+    int n = 0;
+    uint16_t length = text.length < MaxTextCodes ? text.length : MaxTextCodes;
+    for (uint16_t i = 0; i < length; ++i) n += font::isMeasured(text[i]) ? 1 : 0;
+    return centreX(static_cast<int16_t>(n));
+}
+
+void drawText(int16_t x, int16_t y, TextView text) {
+    uint8_t codes[MaxTextCodes];
+    uint16_t length = text.length < MaxTextCodes ? text.length : MaxTextCodes;
+    for (uint16_t i = 0; i < length; ++i) codes[i] = text[i];
+    auto colour = static_cast<uint8_t>(graph::GetColor());
+
+    // Text converted from Unicode keeps a tone mark before the sara am; the
+    // glyphs want the sara am first so the tone can sit above its ring.
+    for (uint16_t i = 1; i < length; ++i) {
+        if (codes[i] == SaraAm && codes[i - 1] >= 224 && codes[i - 1] <= 227) {
+            codes[i] = codes[i - 1];
+            codes[i - 1] = SaraAm;
+        }
+    }
+
+    uint8_t drawn[MaxTextCodes];
+    uint16_t count = 0;
+    bool underline = false;
+    for (uint16_t i = 0; i < length && count < MaxTextCodes; ++i) {
+        if (codes[i] == UnderlineSwitch) {
+            underline = !underline;
+            continue;
+        }
+        drawn[count++] = codes[i];
+        if (underline && font::isMeasured(codes[i]) && count < MaxTextCodes) drawn[count++] = UnderlineMarkCode;
+    }
+
+    uint8_t previous = 32;
+    for (uint16_t i = 0; i < count; ++i) {
+        setDrawColour(colour);
+        drawGlyph(drawn[i], previous, x, y);
+        x = plus(x, 8);
+        previous = drawn[i];
+    }
+}

@@ -1,0 +1,58 @@
+// The program's own bitmap font and its text renderer.  Every text on the
+// screen is drawn here with single pixels in the current drawing colour, so
+// texts take the screen's colour and are clipped by the viewport.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/text.h"
+
+// Texts longer than this are cut to their first MaxTextCodes codes.
+inline constexpr uint16_t MaxTextCodes = 160;
+
+void drawText(int16_t x, int16_t y, TextView text);
+// One code at the pen; a mark leaves x one cell (8) smaller, y never changes.
+// The caller adds 8 to x after every code.
+void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y);
+
+// The x at which a text of n cells stands centred on the 640-pixel layout.
+int16_t centreX(int16_t n);
+int16_t textCentreX(TextView text);
+
+void plotPixel(int16_t x, int16_t y);
+void hRun(int16_t x1, int16_t x2, int16_t y);
+void vRun(int16_t x, int16_t y1, int16_t y2);
+// The line editor's cursor: a block (full) or a bar at the foot of the cell.
+void drawCursorBlock(int16_t x, int16_t y, bool full);
+
+namespace font {
+
+enum class GlyphClass : uint8_t {
+    Blank,          // 32
+    Ascii,          // the ASCII glyphs
+    Upper,          // 128..159 that have a glyph
+    National,       // the Thai letters and vowels that take a cell
+    UnderlineMark,  // 92
+    Mark,           // drawn over the previous cell
+    StackingMark,   // likewise, raised over a mark or a sara am
+    NoGlyph,
+};
+
+GlyphClass glyphClass(uint8_t code);
+// Counted by textCentreX and underlined under code 19.
+bool isMeasured(uint8_t code);
+
+// The pixels one code draws, as offsets from the pen (for a mark, from the
+// pen after it stepped back; before any raising of a stacking mark).
+struct GlyphPixels {
+    static constexpr int Capacity = 128;
+    struct Point {
+        int8_t x;
+        int8_t y;
+    };
+    int count = 0;
+    Point at[Capacity] = {};
+};
+GlyphPixels glyphPixels(uint8_t code);
+
+}  // namespace font

@@ -1,0 +1,322 @@
+// khosop-specimen: draws the built-in font through the graphics stand-in and
+// writes a specimen sheet as a PNG: every glyph enlarged with its code and
+// its cell, then Thai and ASCII sample lines at 1x and enlarged.
+//
+//   khosop-specimen OUT.png
+#include <cstdint>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graph.h"
+#include "ui/charset.h"
+#include "ui/font.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t Ink = 0x000000;
+constexpr uint32_t CellGrid = 0xE4E4E4;
+constexpr uint32_t CellBox = 0x9090C0;
+constexpr uint32_t Baseline = 0xF0A0A0;
+constexpr uint32_t Label = 0x303080;
+constexpr uint32_t Heading = 0x802020;
+
+struct Canvas {
+    int width;
+    int height;
+    std::vector<uint32_t> rgb;
+    Canvas(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), White) {}
+    void set(int x, int y, uint32_t c) {
+        if (x >= 0 && y >= 0 && x < width && y < height) rgb[static_cast<std::size_t>(y) * width + x] = c;
+    }
+    void fill(int x, int y, int w, int h, uint32_t c) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) set(x + i, y + j, c);
+    }
+};
+
+// ---- an uncompressed PNG: stored deflate blocks, no zlib needed -------------
+
+uint32_t crc32(const uint8_t* p, std::size_t n, uint32_t crc = 0) {
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
+}
+
+void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    put32(out, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    put32(out, crc32(body.data(), body.size()));
+}
+
+bool writePng(const Canvas& c, const char* path) {
+    std::vector<uint8_t> raw;
+    raw.reserve(static_cast<std::size_t>(c.height) * (1 + 3 * static_cast<std::size_t>(c.width)));
+    for (int y = 0; y < c.height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < c.width; ++x) {
+            uint32_t p = c.rgb[static_cast<std::size_t>(y) * c.width + x];
+            raw.push_back(static_cast<uint8_t>(p >> 16));
+            raw.push_back(static_cast<uint8_t>(p >> 8));
+            raw.push_back(static_cast<uint8_t>(p));
+        }
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    std::size_t pos = 0;
+    do {
+        std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+        bool last = pos + n == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<uint8_t>(n));
+        z.push_back(static_cast<uint8_t>(n >> 8));
+        z.push_back(static_cast<uint8_t>(~n));
+        z.push_back(static_cast<uint8_t>(~n >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
+        pos += n;
+    } while (pos < raw.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    put32(z, (b << 16) | a);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> ihdr;
+    put32(ihdr, static_cast<uint32_t>(c.width));
+    put32(ihdr, static_cast<uint32_t>(c.height));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", {});
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// ---- drawing through the font and copying the page into the canvas -----------
+
+constexpr int16_t PenX = 16;
+constexpr int16_t PenY = 120;
+
+// Rows and columns around the pen that a copy takes.
+constexpr int RowFrom = -14;
+constexpr int RowTo = 21;
+
+void clearPage() {
+    graph::SetColor(0);
+    graph::ClearViewPort();
+    graph::SetColor(15);
+}
+
+// Copies columns x0..x1, rows y0..y1 of page 0 to the canvas at (cx, cy), scaled.
+void blit(Canvas& canvas, int x0, int y0, int x1, int y1, int cx, int cy, int scale, uint32_t colour) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (graph::pagePixel(0, x, y) != 0)
+                canvas.fill(cx + (x - x0) * scale, cy + (y - y0) * scale, scale, scale, colour);
+}
+
+// Draws a text at 1x on the page and copies it; returns the height used.
+int textLine(Canvas& canvas, int cx, int cy, int scale, TextView text, uint32_t colour = Ink) {
+    clearPage();
+    drawText(PenX, PenY, text);
+    int cells = 0;
+    for (uint16_t i = 0; i < text.length; ++i)
+        if (font::glyphClass(text[i]) != font::GlyphClass::Mark &&
+            font::glyphClass(text[i]) != font::GlyphClass::StackingMark && text[i] != 19 && text[i] != 92)
+            ++cells;
+    blit(canvas, PenX - 8, PenY + RowFrom, std::min(PenX + 8 * cells + 8, graph::GetMaxX() + 0), PenY + RowTo, cx, cy,
+         scale, colour);
+    return (RowTo - RowFrom + 1) * scale;
+}
+
+void label(Canvas& canvas, int cx, int cy, int scale, const char* ascii, uint32_t colour) {
+    clearPage();
+    drawText(PenX, PenY, TextView(ascii));
+    auto n = static_cast<int>(std::strlen(ascii));
+    blit(canvas, PenX, PenY + 1, PenX + 8 * n, PenY + 13, cx, cy, scale, colour);
+}
+
+// One glyph enlarged: its cell box, the cell grid around it, the baseline.
+constexpr int TileScale = 4;
+constexpr int TileCol0 = -5;
+constexpr int TileCol1 = 8;
+constexpr int TileRow0 = -9;
+constexpr int TileRow1 = 20;
+constexpr int TileWidth = (TileCol1 - TileCol0 + 1) * TileScale;
+constexpr int TileHeight = (TileRow1 - TileRow0 + 1) * TileScale + 30;
+
+void glyphTile(Canvas& canvas, int cx, int cy, uint8_t code) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%d", code);
+    label(canvas, cx, cy, 2, number, Label);
+    int gy = cy + 30;
+    for (int r = TileRow0; r <= TileRow1; ++r)
+        for (int c = TileCol0; c <= TileCol1; ++c) {
+            int px = cx + (c - TileCol0) * TileScale;
+            int py = gy + (r - TileRow0) * TileScale;
+            bool inCell = c >= 0 && c <= 7 && r >= 0 && r <= 14;
+            uint32_t dot = r == 11 ? Baseline : (inCell ? CellBox : CellGrid);
+            canvas.set(px, py, dot);
+        }
+    clearPage();
+    int16_t x = PenX;
+    int16_t y = PenY;
+    font::GlyphClass cls = font::glyphClass(code);
+    bool mark = cls == font::GlyphClass::Mark || cls == font::GlyphClass::StackingMark ||
+                cls == font::GlyphClass::UnderlineMark;
+    if (mark) x = static_cast<int16_t>(x + 8);
+    drawGlyph(code, 32, x, y);
+    for (int r = TileRow0; r <= TileRow1; ++r)
+        for (int c = TileCol0; c <= TileCol1; ++c)
+            if (graph::pagePixel(0, PenX + c, PenY + r) != 0)
+                canvas.fill(cx + (c - TileCol0) * TileScale + 1, gy + (r - TileRow0) * TileScale + 1, TileScale - 1,
+                            TileScale - 1, Ink);
+}
+
+// ---- the sample texts -----------------------------------------------------------
+
+constexpr auto alphabet = thai("ก ข ฃ ค ฅ ฆ ง จ ฉ ช ซ ฌ ญ ฎ ฏ ฐ ฑ ฒ ณ ด ต ถ ท ธ น บ ป ผ ฝ พ ฟ ภ ม ย ร ล ว ศ ษ ส ห ฬ อ ฮ");
+constexpr auto alphabetTight = thai("กขฃคฅฆงจฉชซฌญฎฏฐฑฒณดตถทธนบปผฝพฟภมยรลวศษสหฬอฮ");
+constexpr auto vowels = thai("ะ า ำ เ แ โ ใ ไ ๆ ฯ ๅ ฤ ฦ ฿ ๐๑๒๓๔๕๖๗๘๙");
+constexpr auto marks = thai("กิ กี กึ กื กั ก็ กํ ก่ ก้ ก๊ ก๋ ก์ ก๎ กุ กู กฺ");
+constexpr auto stacked = thai("กี่ กี้ กิ๊ กื๋ ที่ ปู่ กี่ ผู้ ฟื้น น้ำ ค่ำ ซ้ำ ป่า ฝ้าย");
+constexpr auto words1 = thai("น้ำ ที่ ปู่ กี่ ผู้ ฟื้น ศึกษา สวัสดีครับ");
+constexpr auto words2 = thai("ข้อสอบปรนัย เลือกคำตอบที่ถูกต้อง");
+constexpr auto words3 = thai("ถ้าท่านต้องการออกจากโปรแกรม กรุณากดปุ่ม Esc");
+constexpr auto words4 = thai("ภาษาไทย ฎีกา ปฏิบัติ ฐานะ หญิง ฑูต ผู้เฒ่า เณร ฌาน ฬา ศีล ษมา");
+constexpr auto pairs = thai("ด ต  บ ป ษ  ถ ภ  ข ช  ค ด ศ  พ ฟ  ผ ฝ  ม ฆ  ฎ ฏ  ล ส  อ ฮ  ร ว");
+constexpr char ascii1[] = "The quick brown fox jumps over the lazy dog. 0123456789";
+constexpr char ascii2[] = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG! #$%&'()*+,-./:;<=>?@[]^_{|}~";
+
+FixedString<160> underlined() {
+    FixedString<160> t;
+    t.push(19);
+    t.append(thai("ข้อ ๑"));
+    t.push(19);
+    t.append(TextView(" and "));
+    t.push(19);
+    t.append(TextView("underlined"));
+    t.push(19);
+    return t;
+}
+
+FixedString<160> boxTop() {
+    FixedString<160> t;
+    t.push(151);
+    for (int i = 0; i < 6; ++i) t.push(149);
+    t.push(157);
+    for (int i = 0; i < 6; ++i) t.push(149);
+    t.push(152);
+    return t;
+}
+
+FixedString<160> boxRow(uint8_t left, uint8_t middle, uint8_t right, uint8_t fill) {
+    FixedString<160> t;
+    t.push(left);
+    for (int i = 0; i < 6; ++i) t.push(fill);
+    t.push(middle);
+    for (int i = 0; i < 6; ++i) t.push(fill);
+    t.push(right);
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: khosop-specimen OUT.png\n");
+        return 2;
+    }
+    int16_t driver = graph::VGA;
+    int16_t mode = graph::VGAMed;
+    graph::setInstalledAdapter(graph::Adapter::Vga);
+    graph::InitGraph(driver, mode, "");
+    graph::SetActivePage(0);
+    graph::SetViewPort(0, 0, graph::GetMaxX(), graph::GetMaxY(), true);
+
+    std::vector<uint8_t> codes;
+    for (int c = 32; c < 256; ++c) {
+        auto code = static_cast<uint8_t>(c);
+        if (font::glyphClass(code) != font::GlyphClass::NoGlyph && code != 32) codes.push_back(code);
+    }
+
+    constexpr int Width = 1400;
+    constexpr int Margin = 20;
+    constexpr int TilesPerRow = (Width - 2 * Margin) / (TileWidth + 8);
+    int tileRows = (static_cast<int>(codes.size()) + TilesPerRow - 1) / TilesPerRow;
+    int linesHeight = 2600;
+    Canvas canvas(Width, Margin + 40 + tileRows * (TileHeight + 10) + linesHeight);
+
+    int y = Margin;
+    label(canvas, Margin, y, 3, "Glyphs: code, cell (rows 0..14, baseline red), 4x", Heading);
+    y += 50;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        int col = static_cast<int>(i) % TilesPerRow;
+        int row = static_cast<int>(i) / TilesPerRow;
+        glyphTile(canvas, Margin + col * (TileWidth + 8), y + row * (TileHeight + 10), codes[i]);
+    }
+    y += tileRows * (TileHeight + 10) + 10;
+
+    struct Sample {
+        const char* title;
+        TextView text;
+    };
+    FixedString<160> u = underlined();
+    FixedString<160> b1 = boxTop();
+    FixedString<160> b2 = boxRow(150, 150, 150, 32);
+    FixedString<160> b3 = boxRow(155, 159, 156, 149);
+    FixedString<160> b4 = boxRow(153, 158, 154, 149);
+    const Sample samples[] = {
+        {"alphabet", alphabet},     {"alphabet, no gaps", alphabetTight},
+        {"vowels, signs, digits", vowels}, {"marks over ko kai", marks},
+        {"stacked marks", stacked}, {"words", words1},
+        {"sentence", words2},       {"sentence", words3},
+        {"rare letters", words4},   {"pairs told apart", pairs},
+        {"ascii", TextView(ascii1)}, {"ascii", TextView(ascii2)},
+        {"underline", u},
+    };
+
+    label(canvas, Margin, y, 3, "Text at 1x", Heading);
+    y += 50;
+    for (const Sample& s : samples) {
+        label(canvas, Margin, y + 14, 1, s.title, Label);
+        y += textLine(canvas, Margin + 200, y, 1, s.text) - 6;
+    }
+    const FixedString<160>* box[] = {&b1, &b2, &b3, &b2, &b4};
+    for (const FixedString<160>* line : box) y += textLine(canvas, Margin + 200, y, 1, *line) - 21;
+    y += 40;
+
+    label(canvas, Margin, y, 3, "Text at 3x", Heading);
+    y += 50;
+    const Sample big[] = {
+        {"", words1}, {"", words2}, {"", alphabetTight}, {"", marks}, {"", stacked}, {"", pairs},
+    };
+    for (const Sample& s : big) y += textLine(canvas, Margin, y, 3, s.text) - 30;
+    for (const FixedString<160>* line : box) y += textLine(canvas, Margin, y, 3, *line) - 21 * 3;
+
+    canvas.height = std::min(canvas.height, y + 120);
+    canvas.rgb.resize(static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(canvas.height));
+    graph::CloseGraph();
+    if (!writePng(canvas, argv[1])) {
+        std::fprintf(stderr, "khosop-specimen: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("%s: %d x %d, %zu glyphs\n", argv[1], canvas.width, canvas.height, codes.size());
+    return 0;
+}
