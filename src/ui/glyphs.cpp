@@ -171,15 +171,15 @@ constexpr Design groupDesigns[] = {
     plain(TallStem).vrun(7, -1, 2),
     plain(LongStem).vrun(7, 12, 13),
     art(LeftHump, 3, R"(
-.###.
-#...#
-#...#
-#...#
-#...#
-#...#
-#.#.#
-##.##
-..#.#
+.##.
+#..#
+#..#
+#..#
+#..#
+#..#
+##.#
+#.##
+.#.#
 )"),
     art(SaraACurl, 0, R"(
 .#..#

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"code_127_is_a_blank_cell", {'a', 127, 'b'}, 100, 50, {{'a', 0, 0}, {'b', 16, 0}}},
         LayoutCase{"codes_without_glyph_advance", {0, 134, 160, 229, 'b'}, 100, 50, {{'b', 32, 0}}},
         LayoutCase{"first_mark_left_of_x", {215, 'a'}, 100, 50, {{215, -8, 0}, {'a', 0, 0}}},
+        LayoutCase{"first_tone_plain_mark", {224, 'a'}, 100, 50, {{224, -8, 0}, {'a', 0, 0}}},
         LayoutCase{"marks_take_no_cell", {161, 217, 'a'}, 100, 50, {{161, 0, 0}, {217, 0, 0}, {'a', 8, 0}}},
         // Tone before sara am: the sara am moves in front, the tone rises over the letter.
         LayoutCase{"sara_am_swapped_and_tone_raised",
@@ -98,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                    100,
                    50,
                    {{183, 0, 0}, {207, 8, 0}, {225, 0, -5}}},
+        LayoutCase{"mai_chattawa_swapped", {161, 227, 207}, 100, 50, {{161, 0, 0}, {207, 8, 0}, {227, 0, -5}}},
+        // Thanthakhat is no tone: it stays in front of the sara am.
+        LayoutCase{"thanthakhat_not_swapped", {161, 228, 207}, 100, 50, {{161, 0, 0}, {228, 0, 0}, {207, 8, 0}}},
         // A run of sara am after a tone: the tone moves behind all of them.
         LayoutCase{"tone_moves_behind_two_sara_am",
                    {183, 224, 207, 207},
@@ -181,6 +185,20 @@ TEST_F(FontScreen, UnderliningCutsAfter80Characters) {
     for (int k = 0; k < 80; ++k) {
         addGlyph(want, '.', 8 * k, 50);
         addGlyph(want, 92, 8 * k, 50);
+    }
+    EXPECT_EQ(ink(), want);
+}
+
+// One plain code first makes the cut fall between the 80th character and its
+// underline mark: the character is drawn, the mark is dropped.
+TEST_F(FontScreen, CutCanDropTheLastUnderlineMark) {
+    std::vector<uint8_t> t(82, '.');
+    t[1] = U;
+    drawText(-8, 50, codes(t));
+    Pixels want;
+    for (int k = 1; k <= 80; ++k) {
+        addGlyph(want, '.', 8 * k - 8, 50);
+        if (k < 80) addGlyph(want, 92, 8 * k - 8, 50);
     }
     EXPECT_EQ(ink(), want);
 }
