@@ -191,7 +191,8 @@ void glyphTile(Canvas& canvas, int cx, int cy, uint8_t code) {
 
 // ---- the sample texts -----------------------------------------------------------
 
-constexpr auto alphabet = thai("ก ข ฃ ค ฅ ฆ ง จ ฉ ช ซ ฌ ญ ฎ ฏ ฐ ฑ ฒ ณ ด ต ถ ท ธ น บ ป ผ ฝ พ ฟ ภ ม ย ร ล ว ศ ษ ส ห ฬ อ ฮ");
+constexpr auto alphabet1 = thai("ก ข ฃ ค ฅ ฆ ง จ ฉ ช ซ ฌ ญ ฎ ฏ ฐ ฑ ฒ ณ ด ต ถ");
+constexpr auto alphabet2 = thai("ท ธ น บ ป ผ ฝ พ ฟ ภ ม ย ร ล ว ศ ษ ส ห ฬ อ ฮ");
 constexpr auto alphabetTight = thai("กขฃคฅฆงจฉชซฌญฎฏฐฑฒณดตถทธนบปผฝพฟภมยรลวศษสหฬอฮ");
 constexpr auto vowels = thai("ะ า ำ เ แ โ ใ ไ ๆ ฯ ๅ ฤ ฦ ฿ ๐๑๒๓๔๕๖๗๘๙");
 constexpr auto marks = thai("กิ กี กึ กื กั ก็ กํ ก่ ก้ ก๊ ก๋ ก์ ก๎ กุ กู กฺ");
@@ -283,7 +284,7 @@ int main(int argc, char** argv) {
     FixedString<160> b3 = boxRow(155, 159, 156, 149);
     FixedString<160> b4 = boxRow(153, 158, 154, 149);
     const Sample samples[] = {
-        {"alphabet", alphabet},     {"alphabet, no gaps", alphabetTight},
+        {"alphabet", alphabet1},     {"", alphabet2},     {"alphabet, no gaps", alphabetTight},
         {"vowels, signs, digits", vowels}, {"marks over ko kai", marks},
         {"stacked marks", stacked}, {"words", words1},
         {"sentence", words2},       {"sentence", words3},
