@@ -70,7 +70,7 @@ void drawBackground() {
 // An answer sheet with a column of bubbles, one filled in each row, and a pencil across it.
 void drawEmblem() {
     int sx = Left + 12, sy = Top + 14, sw = 52, sh = 80;
-    bar(sx + 3, sy + 3, sx + sw + 3, sy + sh + 3, 0);  // shadow
+    bar(sx + 3, sy + 3, sx + sw + 3, sy + sh + 3, 8);  // shadow
     bar(sx, sy, sx + sw, sy + sh, 15);
     graph::SetColor(7);
     graph::Rectangle(static_cast<int16_t>(sx), static_cast<int16_t>(sy), static_cast<int16_t>(sx + sw),
@@ -86,7 +86,7 @@ void drawEmblem() {
             for (int dy = -3; dy <= 3; ++dy)
                 for (int dx = -3; dx <= 3; ++dx) {
                     int r2 = dx * dx + dy * dy;
-                    if (filled && r2 <= 9) pixel(cx + dx, cy + dy, 0);
+                    if (filled && r2 <= 9) pixel(cx + dx, cy + dy, 8);
                     else if (!filled && r2 >= 5 && r2 <= 10) pixel(cx + dx, cy + dy, 8);
                 }
         }
@@ -99,16 +99,16 @@ void drawEmblem() {
     for (int k = -3; k <= 3; ++k) line(x1 + 8 + k, y1 - 8 - k / 2, x1 + 8, y1 - 8, 14);
     line(x1 + 8 + 3, y1 - 8 - 1, x1, y1, 6);
     line(x1 + 8 - 3, y1 - 8 + 1, x1, y1, 6);
-    line(x1 + 3, y1 - 3, x1, y1, 0);  // lead
-    pixel(x1, y1, 0);
+    line(x1 + 3, y1 - 3, x1, y1, 8);  // lead
+    pixel(x1, y1, 8);
 }
 
 void drawTitle() {
     constexpr auto thaiName = thai("ข้อสอบ");
-    bigText(Left + 92, Top + 30, thaiName, 3, 14, 0);
+    bigText(Left + 92, Top + 30, thaiName, 3, 14, 8);
     bigText(Left + 96, Top + 70, "KHOSOP", 2, 15, 1);
     constexpr auto tagline = thai("ทดสอบปรนัย");
-    graph::SetColor(11);
+    graph::SetColor(15);
     drawText(Left + 124, Top + 96, tagline);
 }
 
