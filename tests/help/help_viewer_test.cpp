@@ -11,6 +11,8 @@
 #include "dos/dos_internal.h"
 #include "graph.h"
 #include "help/help_viewer.h"
+#include "testfile/test_file.h"
+#include "ui/charset.h"
 #include "support/fake_host.h"
 #include "support/graph_fixture.h"
 #include "support/run_program.h"
@@ -141,4 +143,29 @@ TEST_F(HelpViewer, EscOnAnyPageReturnsWithoutAClosingPanel) {
         EXPECT_TRUE(view(pages(3), keys));
         EXPECT_EQ(host->keys.size(), 1u);
     }
+}
+
+// The help text the program ships: every page is read (no page refused, none
+// cut short at the end), and every line it shows fits inside the frame.
+TEST(ShippedHelp, EveryPageLoadsWholeAndFits) {
+    installFakeHost();
+    dos::File file;
+    std::string path = std::string(KHOSOP_BUILD_DIR) + "/demo/HELP.TXT";
+    dos::assign(file, path.c_str());
+    testFileEmpty = false;
+    int16_t count = loadTestFile(file);
+    ASSERT_FALSE(testFileEmpty);
+    EXPECT_GE(count, 5);
+    EXPECT_LT(count, MaxQuestions);
+    std::string bytes = readFile(path);
+    size_t lineEnds = 0;
+    for (char c : bytes) lineEnds += c == '\n';
+    EXPECT_EQ(lineEnds, static_cast<size_t>(10 * count));
+    for (int p = 1; p <= count; ++p)
+        for (int k = 1; k <= LinesPerQuestion; ++k) {
+            TextView line = questions[p].lines[k];
+            int x = k > 1 && isOptionLine(line) ? 42 : 18;
+            EXPECT_LE(x + 8 * charset::cellCount(line), 636) << "page " << p << " line " << k;
+        }
+    removeFakeHost();
 }
