@@ -100,14 +100,18 @@ FixedString<24> labelRow(LabelStyle style, int16_t n) {
     return row;
 }
 
+void drawQuestionScreen(const QuestionRecord& record, int16_t q) {
+    drawQuestion(record, optionCount(record));
+    highlight(chosenAnswers[q]);
+}
+
 QuestionAction showQuestion(QuestionRecord record, int16_t q) {
+    drawQuestionScreen(record, q);
     int16_t n = optionCount(record);
-    drawQuestion(record, n);
     // Beyond five options there is no place to show the highlight.
     int16_t last = n > MaxAnswers ? MaxAnswers : n;
 
     int16_t a = chosenAnswers[q];
-    highlight(a);
     QuestionAction action = StayOnQuestion;
     while (action == StayOnQuestion) {
         readKeyPair();

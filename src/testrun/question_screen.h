@@ -37,6 +37,11 @@ LabelStyle labelStyleOf(const QuestionRecord& record);
 // The label row drawn under the boxes; empty unless n is 3, 4 or 5.
 FixedString<24> labelRow(LabelStyle style, int16_t n);
 
+// Draws question q as showQuestion opens it (the caller has set colour 14):
+// lines, prompt, boxes, labels, key-help line and the highlight of
+// chosenAnswers[q].  Reads no key.
+void drawQuestionScreen(const QuestionRecord& record, int16_t q);
+
 // Draws question q (the caller has set colour 14), lets the learner choose,
 // stores chosenAnswers[q] and returns the action of the ending key.
 QuestionAction showQuestion(QuestionRecord record, int16_t q);

@@ -128,6 +128,13 @@ bool confirmLeaving() {
 
 }  // namespace
 
+void drawQuestionFrame(TextView fileName, int16_t q) {
+    setDrawColour(3);
+    clearScreenFramed();
+    drawHeaderBar(testTitle, fileName, q);
+    setDrawColour(14);
+}
+
 void runTest(dos::File& file, TextView fileName) {
     char name[dos::MaxPath + 1] = {};
     for (uint16_t i = 0; i < fileName.length && i < dos::MaxPath; ++i) name[i] = static_cast<char>(fileName[i]);
@@ -150,10 +157,7 @@ void runTest(dos::File& file, TextView fileName) {
 
     QuestionAction action = StayOnQuestion;
     do {
-        setDrawColour(3);
-        clearScreenFramed();
-        drawHeaderBar(testTitle, fileName, c);
-        setDrawColour(14);
+        drawQuestionFrame(fileName, c);
         action = showQuestion(questions[c], c);
         switch (action) {
             case LeaveTest:

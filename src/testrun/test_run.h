@@ -10,5 +10,9 @@
 // Cleared when a run starts, written by the question screen, read by scoring.
 extern int16_t chosenAnswers[MaxQuestions + 1];
 
+// The cleared frame and the run's header bar for question q of fileName, as
+// the run draws them before each question; leaves colour 14 for the question.
+void drawQuestionFrame(TextView fileName, int16_t q);
+
 // One attempt at the current test, from loading to the report.
 void runTest(dos::File& file, TextView fileName);

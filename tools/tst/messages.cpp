@@ -1,0 +1,309 @@
+#include "messages.h"
+
+#include <cstdlib>
+#include <iterator>
+
+namespace tst {
+
+namespace {
+
+struct Text {
+    Msg msg;
+    const char* english;
+    const char* thai;
+};
+
+// One row per message; {1}..{9} stand for the arguments.
+constexpr Text texts[] = {
+    {Msg::Error, "error", "ข้อผิดพลาด"},
+    {Msg::Warning, "warning", "คำเตือน"},
+
+    {Msg::FileUnreadable, "cannot be read", "อ่านแฟ้มนี้ไม่ได้"},
+    {Msg::FileUnwritable, "cannot be written", "เขียนแฟ้มนี้ไม่ได้"},
+    {Msg::DirectoryUnwritable, "the directory cannot be made or written", "สร้างหรือเขียนลงไดเรกทอรีนี้ไม่ได้"},
+
+    {Msg::EmptyFile, "the file is empty: the program finds no question in it",
+     "แฟ้มว่างเปล่า: โปรแกรมจะไม่พบข้อสอบเลย"},
+    {Msg::FirstLineEmpty, "the first line is empty: the program takes the file to have no questions",
+     "บรรทัดแรกของแฟ้มว่าง: โปรแกรมจะถือว่าแฟ้มนี้ไม่มีข้อสอบเลย"},
+    {Msg::RecordStartsEmpty,
+     "empty line where question {1} should begin: the program refuses the whole file as one without questions",
+     "มีบรรทัดว่างตรงที่ข้อ {1} ควรเริ่ม: โปรแกรมจะถือว่าทั้งแฟ้มไม่มีข้อสอบเลย"},
+    {Msg::HintTrailingBlank, " (remove the empty lines after the last question)",
+     " (ให้ลบบรรทัดว่างหลังข้อสุดท้ายออก)"},
+    {Msg::HintRecordShape, " (every question takes exactly ten lines: nine lines of text, then the key line)",
+     " (ข้อสอบแต่ละข้อต้องมี 10 บรรทัดพอดี คือข้อความ 9 บรรทัด แล้วตามด้วยบรรทัดเฉลย)"},
+    {Msg::Ignored,
+     "the program loads at most 50 questions: from this line on ({1}) nothing is read",
+     "โปรแกรมอ่านข้อสอบได้ไม่เกิน 50 ข้อ: ตั้งแต่บรรทัดนี้ไป (อีก {1} บรรทัด) จะไม่ถูกอ่านเลย"},
+    {Msg::CtrlZ, "Ctrl-Z at column {1}: the program reads nothing after it ({2})",
+     "พบ Ctrl-Z ที่คอลัมน์ {1}: โปรแกรมจะไม่อ่านอะไรหลังจากนี้อีก ({2} ไบต์)"},
+    {Msg::Mismatch, "internal error: this tool read the file differently from the program's loader",
+     "ข้อผิดพลาดภายใน: เครื่องมือนี้อ่านแฟ้มได้ผลต่างจากตัวอ่านแฟ้มของโปรแกรม"},
+
+    {Msg::LongLine,
+     "line of {1} characters, more than 120: the program breaks it after character 120 and reads the rest as "
+     "a line of its own; {2}",
+     "บรรทัดยาว {1} ตัวอักษร เกิน 120: โปรแกรมจะตัดบรรทัดหลังตัวที่ 120 และอ่านส่วนที่เหลือเป็นอีกบรรทัดหนึ่ง {2}"},
+    {Msg::Line120,
+     "line of exactly 120 characters: the program ends the line there and reads the line end after it as one "
+     "more, empty line; {2}",
+     "บรรทัดยาว 120 ตัวอักษรพอดี: โปรแกรมจะจบบรรทัดตรงนั้น แล้วอ่านการขึ้นบรรทัดใหม่ที่ตามมาเป็นบรรทัดว่างอีกหนึ่งบรรทัด {2}"},
+    {Msg::TheRest, "the rest", "ส่วนที่เหลือ"},
+    {Msg::TheEmptyLine, "that empty line", "บรรทัดว่างนั้น"},
+    {Msg::ShiftText,
+     "{1} becomes line {2} of question {3}, lines {4}-{5} shift down, and line {5} is read as its key line; "
+     "every later question shifts too",
+     "{1}จะกลายเป็นบรรทัดที่ {2} ของข้อ {3} บรรทัด {4}-{5} จะเลื่อนลง และบรรทัด {5} จะถูกอ่านเป็นบรรทัดเฉลยของข้อนี้ "
+     "ข้อต่อ ๆ ไปทั้งหมดก็จะเลื่อนตามไปด้วย"},
+    {Msg::ShiftTextOneLine,
+     "{1} becomes line {2} of question {3}, and line {4} shifts down and is read as its key line; every later "
+     "question shifts too",
+     "{1}จะกลายเป็นบรรทัดที่ {2} ของข้อ {3} และบรรทัด {4} จะเลื่อนลงไปเป็นบรรทัดเฉลยของข้อนี้ "
+     "ข้อต่อ ๆ ไปทั้งหมดก็จะเลื่อนตามไปด้วย"},
+    {Msg::ShiftTextSameLine,
+     "{1} becomes line {2} of question {3}, and even its key line is taken from this line; every later question "
+     "shifts too",
+     "{1}จะกลายเป็นบรรทัดที่ {2} ของข้อ {3} และบรรทัดเฉลยของข้อนี้ก็จะมาจากบรรทัดนี้ด้วย ข้อต่อ ๆ ไปทั้งหมดก็จะเลื่อนตามไปด้วย"},
+    {Msg::ShiftTextToEnd, "{1} becomes line {2} of question {3}, and the lines after it shift down to the end of the file",
+     "{1}จะกลายเป็นบรรทัดที่ {2} ของข้อ {3} และบรรทัดหลังจากนั้นจะเลื่อนลงไปจนจบแฟ้ม"},
+    {Msg::ShiftKey,
+     "{1} becomes the key line of question {2}, and line {3} starts question {4}; every later question shifts too",
+     "{1}จะกลายเป็นบรรทัดเฉลยของข้อ {2} และบรรทัด {3} จะกลายเป็นบรรทัดแรกของข้อ {4} ข้อต่อ ๆ ไปทั้งหมดก็จะเลื่อนตามไปด้วย"},
+    {Msg::ShiftKeyEnd, "{1} becomes the key line of question {2}", "{1}จะกลายเป็นบรรทัดเฉลยของข้อ {2}"},
+    {Msg::ShiftNext, "{1} becomes the first line of question {2}, and every later line shifts down",
+     "{1}จะกลายเป็นบรรทัดแรกของข้อ {2} และบรรทัดต่อ ๆ ไปทั้งหมดจะเลื่อนลง"},
+    {Msg::ShiftRefuse, "{1} stands where question {2} should begin, and the program refuses the whole file",
+     "{1}จะอยู่ตรงที่ข้อ {2} ควรเริ่ม และโปรแกรมจะถือว่าทั้งแฟ้มไม่มีข้อสอบ"},
+    {Msg::ShiftIgnored, "{1} falls after the 50th question and is not read",
+     "{1}จะอยู่หลังข้อที่ 50 และจะไม่ถูกอ่าน"},
+    {Msg::BareCr,
+     "the line ends with a carriage return alone: the program sees no line end here and joins the next line to "
+     "this one",
+     "บรรทัดนี้จบด้วยรหัส CR เพียงตัวเดียว: โปรแกรมจะไม่ถือว่าขึ้นบรรทัดใหม่ และจะนำบรรทัดถัดไปมาต่อท้ายบรรทัดนี้"},
+    {Msg::BareCrMany,
+     "{1}, from this one on, end with a carriage return alone: the program sees no line end there and joins "
+     "them into one line",
+     "ตั้งแต่บรรทัดนี้ไปมี {1} บรรทัดที่จบด้วยรหัส CR เพียงตัวเดียว: โปรแกรมจะไม่ถือว่าขึ้นบรรทัดใหม่ "
+     "และจะนำบรรทัดเหล่านั้นมาต่อกันเป็นบรรทัดเดียว"},
+
+    {Msg::TabOne, "the tab at column {1} disappears: the program skips tabs (use blanks)",
+     "แท็บที่คอลัมน์ {1} จะหายไป เพราะโปรแกรมข้ามรหัสแท็บ (ให้ใช้ช่องว่างแทน)"},
+    {Msg::TabMany, "{1} tabs (the first at column {2}) disappear: the program skips tabs (use blanks)",
+     "แท็บ {1} ตัว (ตัวแรกที่คอลัมน์ {2}) จะหายไป เพราะโปรแกรมข้ามรหัสแท็บ (ให้ใช้ช่องว่างแทน)"},
+    {Msg::ControlOne, "control byte {1} at column {2} disappears: the program skips it",
+     "รหัสควบคุม {1} ที่คอลัมน์ {2} จะหายไป เพราะโปรแกรมข้ามรหัสนี้"},
+    {Msg::ControlMany, "{1} control bytes (the first, {2}, at column {3}) disappear: the program skips them",
+     "รหัสควบคุม {1} ตัว (ตัวแรกคือ {2} ที่คอลัมน์ {3}) จะหายไป เพราะโปรแกรมข้ามรหัสเหล่านี้"},
+    {Msg::NoGlyphOne, "byte {1} at column {2} has no glyph in the font: it shows as an empty cell",
+     "ไบต์ {1} ที่คอลัมน์ {2} ไม่มีรูปอักษรในฟอนต์ของโปรแกรม จะแสดงเป็นช่องว่าง"},
+    {Msg::NoGlyphMany,
+     "{1} bytes have no glyph in the font (the first, {2}, at column {3}): each shows as an empty cell",
+     "มีไบต์ที่ไม่มีรูปอักษรในฟอนต์ {1} ตัว (ตัวแรกคือ {2} ที่คอลัมน์ {3}) แต่ละตัวจะแสดงเป็นช่องว่าง"},
+
+    {Msg::QuestionNoun, "question", "ข้อ"},
+    {Msg::PageNoun, "page", "หน้า"},
+    {Msg::HelpPageNoun, "help page", "หน้า"},
+    {Msg::LineNoun, "line", "บรรทัด"},
+    {Msg::ByteNoun, "byte", "ไบต์"},
+    {Msg::OptionNoun, "option", "ตัวเลือก"},
+    {Msg::OptionLineNoun, "option line", "บรรทัดตัวเลือก"},
+    {Msg::TooWide,
+     "line {1} of {2} {3} takes {4} cells: drawn from x {5} it runs past the right edge of the screen (at most "
+     "{6} cells fit there)",
+     "บรรทัดที่ {1} ของ{2} {3} กว้าง {4} ช่องอักษร เมื่อวาดเริ่มที่ x {5} จะล้นขอบขวาของจอ (ตรงนี้ใส่ได้ไม่เกิน {6} ช่อง)"},
+
+    {Msg::ShortRecord,
+     "the file ends after line {1} of question {2}: the question has no key line, so no answer can be right",
+     "แฟ้มจบหลังบรรทัดที่ {1} ของข้อ {2}: ข้อนี้ไม่มีบรรทัดเฉลย จึงไม่มีคำตอบใดถูกได้เลย"},
+    {Msg::KeyEmpty, "the key line of question {1} is empty: it names no answer, so no answer can be right",
+     "บรรทัดเฉลยของข้อ {1} ว่าง: ไม่ได้ระบุคำตอบ จึงไม่มีคำตอบใดถูกได้เลย"},
+    {Msg::KeyBlank,
+     "the key line of question {1} begins with a blank: only its first character counts, so it names no answer "
+     "and no answer can be right",
+     "บรรทัดเฉลยของข้อ {1} ขึ้นต้นด้วยช่องว่าง: โปรแกรมดูเฉพาะตัวอักษรแรก จึงไม่ได้ระบุคำตอบ และไม่มีคำตอบใดถูกได้เลย"},
+    {Msg::KeyUnknown,
+     "the key line of question {1} begins with \"{2}\", which names no answer (use 1-5, A-E, a-e or ก ข ค ง จ): "
+     "no answer can be right",
+     "บรรทัดเฉลยของข้อ {1} ขึ้นต้นด้วย \"{2}\" ซึ่งไม่ใช่คำตอบ (ให้ใช้ 1-5, A-E, a-e หรือ ก ข ค ง จ) "
+     "จึงไม่มีคำตอบใดถูกได้เลย"},
+    {Msg::KeyExtra,
+     "only the first character of the key line of question {1} counts, \"{2}\" (answer {3}); the rest, \"{4}\", "
+     "is ignored",
+     "โปรแกรมดูเฉพาะตัวอักษรแรกของบรรทัดเฉลยของข้อ {1} คือ \"{2}\" (คำตอบที่ {3}) ส่วนที่เหลือ \"{4}\" จะไม่ถูกใช้"},
+    {Msg::KeyPastOptions,
+     "the key of question {1} is answer {2}, but the question has only {3}: no answer can be right",
+     "เฉลยของข้อ {1} คือคำตอบที่ {2} แต่ข้อนี้มีตัวเลือกเพียง {3} ตัว จึงไม่มีคำตอบใดถูกได้เลย"},
+    {Msg::KeyPastNoOptions,
+     "the key of question {1} is answer {2}, but the question has no option lines and the learner can choose "
+     "only answer 1: no answer can be right",
+     "เฉลยของข้อ {1} คือคำตอบที่ {2} แต่ข้อนี้ไม่มีบรรทัดตัวเลือก ผู้สอบเลือกได้เพียงคำตอบที่ 1 "
+     "จึงไม่มีคำตอบใดถูกได้เลย"},
+    {Msg::NoOptions,
+     "question {1} has no option lines (lines that begin with a marker and a point, such as \"A.\"): the "
+     "program draws no answer boxes",
+     "ข้อ {1} ไม่มีบรรทัดตัวเลือก (บรรทัดที่ขึ้นต้นด้วยอักษรกำกับและจุด เช่น \"ก.\") โปรแกรมจะไม่วาดกล่องคำตอบ"},
+    {Msg::FewOptions,
+     "question {1} has {2}: the program draws the answer boxes and their labels only for 3 to 5 options",
+     "ข้อ {1} มีบรรทัดตัวเลือก {2} บรรทัด: โปรแกรมจะวาดกล่องคำตอบและอักษรกำกับให้เฉพาะข้อที่มี 3 ถึง 5 ตัวเลือก"},
+    {Msg::ManyOptions,
+     "question {1} has {2}: the program draws no answer boxes for more than 5, and the options after the fifth "
+     "can never be chosen",
+     "ข้อ {1} มีบรรทัดตัวเลือก {2} บรรทัด: ถ้าเกิน 5 ตัวเลือก โปรแกรมจะไม่วาดกล่องคำตอบ "
+     "และตัวเลือกหลังตัวที่ 5 จะเลือกไม่ได้เลย"},
+    {Msg::MixedMarkers, "the options of question {1} mix marker kinds ({2}): the labels under the boxes show {3}",
+     "ตัวเลือกของข้อ {1} ใช้อักษรกำกับปนกันหลายแบบ ({2}) อักษรใต้กล่องคำตอบจะแสดงเป็น {3}"},
+    {Msg::MarkerOrder,
+     "option {1} of question {2} is marked \"{3}\": the program counts options by their place, so it is answer "
+     "{1}, not {4}",
+     "ตัวเลือกที่ {1} ของข้อ {2} กำกับด้วย \"{3}\": โปรแกรมนับตัวเลือกตามลำดับที่อยู่ "
+     "ตัวเลือกนี้จึงเป็นคำตอบที่ {1} ไม่ใช่ {4}"},
+    {Msg::LooksLikeOptionBlank,
+     "line {1} of question {2} looks like an option but begins with a blank: it is drawn as plain text and gets "
+     "no answer box",
+     "บรรทัดที่ {1} ของข้อ {2} ดูเหมือนตัวเลือก แต่ขึ้นต้นด้วยช่องว่าง โปรแกรมจะแสดงเป็นข้อความธรรมดาและไม่นับเป็นตัวเลือก"},
+    {Msg::LooksLikeOptionParen,
+     "line {1} of question {2} looks like an option, but an option needs a point after its marker (\"{3}.\", not "
+     "\"{3})\"): it is drawn as plain text and gets no answer box",
+     "บรรทัดที่ {1} ของข้อ {2} ดูเหมือนตัวเลือก แต่ตัวเลือกต้องมีจุดตามหลังอักษรกำกับ (\"{3}.\" ไม่ใช่ \"{3})\") "
+     "โปรแกรมจะแสดงเป็นข้อความธรรมดาและไม่นับเป็นตัวเลือก"},
+
+    {Msg::SumQuestions, "{1}", "ข้อสอบ {1} ข้อ"},
+    {Msg::SumPages, "{1}", "คำแนะนำ {1} หน้า"},
+    {Msg::SumOptionsEach, "{1} each", "ข้อละ {1} ตัวเลือก"},
+    {Msg::SumOptionsList, "options per question: {1}", "จำนวนตัวเลือกของแต่ละข้อ: {1}"},
+    {Msg::SumRefused, "refused: the program will say that the file has no questions",
+     "ใช้ไม่ได้: โปรแกรมจะแจ้งว่าแฟ้มนี้ไม่มีข้อสอบ"},
+    {Msg::SumCounts, "{1}, {2}", "ข้อผิดพลาด {1} แห่ง คำเตือน {2} แห่ง"},
+    {Msg::SumWritten, "written to {1}", "เขียนลงแฟ้ม {1} แล้ว"},
+
+    {Msg::EncodeNoCode, "{1} has no code in the font; nothing written",
+     "อักขระ {1} ไม่มีรหัสในฟอนต์ของโปรแกรม จึงไม่ได้เขียนแฟ้ม"},
+    {Msg::EncodeBadUtf8, "byte 0x{1} is not valid UTF-8; nothing written",
+     "ไบต์ 0x{1} ไม่ใช่ UTF-8 ที่ถูกต้อง จึงไม่ได้เขียนแฟ้ม"},
+
+    {Msg::AikenNoQuestion, "no question found", "ไม่พบข้อสอบในแฟ้มนี้"},
+    {Msg::AikenBlankInside, "empty line inside question {1}, before its ANSWER: line",
+     "มีบรรทัดว่างอยู่ภายในข้อ {1} ก่อนถึงบรรทัด ANSWER:"},
+    {Msg::AikenNoText, "question {1} has no question text before its first option",
+     "ข้อ {1} ไม่มีคำถามก่อนตัวเลือกแรก"},
+    {Msg::AikenExpectOption, "question {1}: an option (\"A. ...\" or \"A) ...\") or the ANSWER: line was expected",
+     "ข้อ {1}: บรรทัดนี้ควรเป็นตัวเลือก (\"ก. ...\" หรือ \"A) ...\") หรือบรรทัด ANSWER:"},
+    {Msg::AikenLabelOrder, "question {1}: option label \"{2}\" is out of order, \"{3}\" was expected",
+     "ข้อ {1}: อักษรกำกับตัวเลือก \"{2}\" ไม่ตรงตามลำดับ ควรเป็น \"{3}\""},
+    {Msg::AikenMixedLabels, "question {1}: option label \"{2}\" is of another kind than the first option's",
+     "ข้อ {1}: อักษรกำกับตัวเลือก \"{2}\" เป็นคนละแบบกับของตัวเลือกแรก"},
+    {Msg::AikenTooManyOptions, "question {1} has more than 5 options: the program shows at most 5",
+     "ข้อ {1} มีตัวเลือกเกิน 5 ตัว: โปรแกรมแสดงได้ไม่เกิน 5 ตัวเลือก"},
+    {Msg::AikenFewOptions, "question {1} has {2}: the program needs 3 to 5 options",
+     "ข้อ {1} มีตัวเลือก {2} ตัว: โปรแกรมต้องการ 3 ถึง 5 ตัวเลือก"},
+    {Msg::AikenNoAnswer, "question {1} has no ANSWER: line", "ข้อ {1} ไม่มีบรรทัด ANSWER:"},
+    {Msg::AikenBadAnswer, "question {1}: the answer \"{2}\" names no option of the question",
+     "ข้อ {1}: คำตอบ \"{2}\" ไม่ตรงกับตัวเลือกใดของข้อนี้"},
+    {Msg::AikenTooLong,
+     "question {1} needs {2} lines on the screen, but only 9 fit (the question and its options together)",
+     "ข้อ {1} ต้องใช้ {2} บรรทัดบนจอ แต่ใส่ได้เพียง 9 บรรทัด (รวมคำถามและตัวเลือก)"},
+    {Msg::AikenTooManyQuestions, "question 51: the program loads at most 50 questions",
+     "ข้อที่ 51: โปรแกรมอ่านข้อสอบได้ไม่เกิน 50 ข้อ"},
+    {Msg::AikenTextAfterAnswer, "question {1}: the ANSWER: line must hold one letter only",
+     "ข้อ {1}: บรรทัด ANSWER: ต้องมีอักษรคำตอบเพียงตัวเดียว"},
+    {Msg::NothingWritten, "nothing written", "ไม่ได้เขียนแฟ้ม"},
+
+    {Msg::PreviewWritten, "{1} pictures and index.html written to {2}",
+     "เขียนภาพ {1} ภาพและ index.html ลงใน {2} แล้ว"},
+    {Msg::PreviewTitle, "{1}: how the program shows it", "{1}: ภาพที่โปรแกรมจะแสดง"},
+    {Msg::PreviewKey, "key: \"{1}\", answer {2}", "เฉลย: \"{1}\" คือคำตอบที่ {2}"},
+    {Msg::PreviewNoKey, "no answer can be right", "ไม่มีคำตอบใดถูก"},
+    {Msg::PreviewClean, "nothing to report", "ไม่มีข้อความแจ้ง"},
+    {Msg::PreviewWholeFile, "The whole file", "ทั้งแฟ้ม"},
+    {Msg::PreviewQuestion, "Question {1}", "ข้อ {1}"},
+    {Msg::PreviewNothing, "no question to show", "ไม่มีข้อสอบให้แสดง"},
+    {Msg::PreviewNoPictures, "the program refuses this file: no pictures, only index.html written to {1}",
+     "โปรแกรมจะไม่รับแฟ้มนี้ จึงไม่มีภาพ เขียนเฉพาะ index.html ลงใน {1}"},
+
+    {Msg::Usage,
+     "usage: khosop-tst COMMAND ARGUMENTS\n"
+     "\n"
+     "  check FILE...          report what the program will make of each test file,\n"
+     "                         as FILE:LINE: error: ... or FILE:LINE: warning: ...,\n"
+     "                         then one summary line per file\n"
+     "  encode IN.txt OUT.TST  UTF-8 to the font's code with CR LF line ends, then check\n"
+     "                         the result as check does (messages name IN.txt)\n"
+     "  decode FILE.TST        the font's code to UTF-8 on standard output\n"
+     "  aiken IN.txt OUT.TST   a test in the Aiken text format to the program's format\n"
+     "  preview FILE.TST OUTDIR [--adapter vga|hercules] [--key]\n"
+     "                         one PNG per question as the program shows it (with --key\n"
+     "                         the right answer highlighted) and OUTDIR/index.html\n"
+     "  --help                 this text\n"
+     "\n"
+     "Exit status: 0 nothing to report, 1 warnings only, 2 errors (a file the program\n"
+     "refuses, a question no answer can get right, a file that cannot be read or\n"
+     "written, wrong arguments).  encode and aiken exit 0 once they have written a file\n"
+     "without errors.  A file named HELP.TXT is checked as the help text: pages, not\n"
+     "questions.  Messages are in Thai when the locale (LC_ALL, LC_MESSAGES or LANG)\n"
+     "begins with \"th\".\n",
+     "วิธีใช้: khosop-tst คำสั่ง อาร์กิวเมนต์\n"
+     "\n"
+     "  check แฟ้ม...           ตรวจว่าโปรแกรมจะอ่านแฟ้มข้อสอบแต่ละแฟ้มอย่างไร แจ้งเป็น\n"
+     "                         แฟ้ม:บรรทัด: ข้อผิดพลาด: ... หรือ แฟ้ม:บรรทัด: คำเตือน: ...\n"
+     "                         แล้วสรุปแฟ้มละหนึ่งบรรทัด\n"
+     "  encode IN.txt OUT.TST  แปลง UTF-8 เป็นรหัสอักษรของโปรแกรม ขึ้นบรรทัดด้วย CR LF\n"
+     "                         แล้วตรวจผลแบบเดียวกับ check (ข้อความอ้างถึง IN.txt)\n"
+     "  decode แฟ้ม.TST         แปลงรหัสอักษรของโปรแกรมเป็น UTF-8 ออกทางเอาต์พุตมาตรฐาน\n"
+     "  aiken IN.txt OUT.TST   แปลงข้อสอบรูปแบบ Aiken เป็นรูปแบบของโปรแกรม\n"
+     "  preview แฟ้ม.TST ไดเรกทอรี [--adapter vga|hercules] [--key]\n"
+     "                         ภาพ PNG ข้อละหนึ่งภาพแบบที่โปรแกรมแสดง (--key ไฮไลต์\n"
+     "                         คำตอบที่ถูก) และ index.html ในไดเรกทอรีนั้น\n"
+     "  --help                 ข้อความนี้\n"
+     "\n"
+     "สถานะเมื่อจบ: 0 ไม่มีอะไรต้องแจ้ง, 1 มีเฉพาะคำเตือน, 2 มีข้อผิดพลาด (แฟ้มที่โปรแกรมไม่รับ\n"
+     "ข้อที่ไม่มีคำตอบใดถูกได้ แฟ้มที่อ่านหรือเขียนไม่ได้ หรือสั่งงานผิด)  encode และ aiken\n"
+     "จบด้วย 0 เมื่อเขียนแฟ้มได้โดยไม่มีข้อผิดพลาด  แฟ้มชื่อ HELP.TXT ตรวจเป็นคำแนะนำ (หน้า\n"
+     "ไม่ใช่ข้อสอบ)  ข้อความเป็นภาษาไทยเมื่อ locale (LC_ALL, LC_MESSAGES หรือ LANG)\n"
+     "ขึ้นต้นด้วย \"th\"\n"},
+    {Msg::UnknownCommand, "unknown command \"{1}\"", "ไม่รู้จักคำสั่ง \"{1}\""},
+    {Msg::BadArguments, "wrong arguments for {1}", "อาร์กิวเมนต์ของคำสั่ง {1} ไม่ถูกต้อง"},
+};
+
+const Text& textOf(Msg msg) {
+    for (const Text& t : texts)
+        if (t.msg == msg) return t;
+    return texts[0];  // every Msg has a row; this is never reached
+}
+
+}  // namespace
+
+Language languageOf(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* v : {lcAll, lcMessages, lang})
+        if (v != nullptr && *v != '\0') return (v[0] == 't' && v[1] == 'h') ? Language::Thai : Language::English;
+    return Language::English;
+}
+
+Language environmentLanguage() {
+    return languageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+std::string say(Language language, Msg msg, std::initializer_list<std::string_view> args) {
+    const Text& t = textOf(msg);
+    std::string_view format = language == Language::Thai ? t.thai : t.english;
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '{' && i + 2 < format.size() && format[i + 2] == '}' && format[i + 1] >= '1' &&
+            format[i + 1] <= '9') {
+            auto n = static_cast<std::size_t>(format[i + 1] - '1');
+            if (n < args.size()) out += *(args.begin() + n);
+            i += 2;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+std::string countOf(Language language, long n, Msg noun) {
+    if (language == Language::Thai) return std::to_string(n);
+    std::string word = say(language, noun);
+    return std::to_string(n) + ' ' + word + (n == 1 ? "" : "s");
+}
+
+}  // namespace tst

@@ -1,0 +1,187 @@
+#include "preview.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "graph.h"
+#include "png_writer.h"
+#include "shell/shell.h"
+#include "testfile/test_file.h"
+#include "testrun/question_screen.h"
+#include "testrun/test_run.h"
+#include "ui/display.h"
+
+namespace tst {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The name as the header bar shows it: the program upper-cases what the
+// learner types.
+FixedString<MaxFileName> shownName(const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    FixedString<MaxFileName> shown;
+    for (char c : name) shown.push(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    return shown;
+}
+
+// The answer the highlight stands on: the key when it asked for and the learner could reach it.
+int16_t highlighted(int q, bool showKey) {
+    if (!showKey) return 0;
+    int16_t key = answerKeys[q];
+    int16_t n = optionCount(questions[q]);
+    int16_t reachable = n == 0 ? int16_t{1} : (n < MaxAnswers ? n : MaxAnswers);
+    return key >= 1 && key <= reachable ? key : int16_t{0};
+}
+
+std::string escaped(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+void writeMessages(std::ostream& html, const std::string& name, const CheckResult& result, int q,
+                   Language language) {
+    bool any = false;
+    for (const Diagnostic& d : result.diagnostics) {
+        if (d.question != q) continue;
+        if (!any) html << "<ul>\n";
+        any = true;
+        html << "<li class=\"" << (d.severity == Severity::Error ? "error" : "warning") << "\">"
+             << escaped(formatDiagnostic(name, d, language)) << "</li>\n";
+    }
+    if (any)
+        html << "</ul>\n";
+    else if (q > 0)
+        html << "<p class=\"clean\">" << escaped(say(language, Msg::PreviewClean)) << "</p>\n";
+}
+
+bool writeIndex(const std::string& path, const std::string& name, const CheckResult& result, bool pictures,
+                int width, int height, Language language) {
+    std::ofstream html(path, std::ios::binary | std::ios::trunc);
+    if (!html) return false;
+    const std::string title = say(language, Msg::PreviewTitle, {name});
+    html << "<!DOCTYPE html>\n<html lang=\"" << (language == Language::Thai ? "th" : "en") << "\">\n<head>\n"
+         << "<meta charset=\"utf-8\">\n<title>" << escaped(title) << "</title>\n"
+         << "<style>\n"
+            "body { font-family: sans-serif; margin: 1em 2em; }\n"
+            "section { display: flex; gap: 1.5em; align-items: flex-start; margin-bottom: 2em; }\n"
+            "img { image-rendering: pixelated; border: 1px solid #888; }\n"
+            ".notes { max-width: 40em; }\n"
+            ".error { color: #b00000; }\n"
+            ".warning { color: #8a5a00; }\n"
+            ".clean { color: #2a7a2a; }\n"
+            ".key { font-weight: bold; }\n"
+            "</style>\n</head>\n<body>\n"
+         << "<h1>" << escaped(title) << "</h1>\n"
+         << "<p>" << escaped(name + ": " + summaryOf(result, language)) << "</p>\n";
+    bool fileWide = false;
+    for (const Diagnostic& d : result.diagnostics) fileWide = fileWide || d.question == 0;
+    if (fileWide) {
+        html << "<h2>" << escaped(say(language, Msg::PreviewWholeFile)) << "</h2>\n";
+        writeMessages(html, name, result, 0, language);
+    }
+    if (pictures) {
+        for (int q = 1; q <= result.questionCount; ++q) {
+            const std::string heading = say(language, Msg::PreviewQuestion, {std::to_string(q)});
+            html << "<section id=\"q" << q << "\">\n<img src=\"" << previewPictureName(q) << "\" width=\"" << width
+                 << "\" height=\"" << height << "\" alt=\"" << escaped(heading) << "\">\n<div class=\"notes\">\n<h2>"
+                 << escaped(heading) << "</h2>\n";
+            if (result.kind == FileKind::Test) {
+                html << "<p class=\"key\">";
+                if (answerKeys[q] == NoKey)
+                    html << escaped(say(language, Msg::PreviewNoKey));
+                else
+                    html << escaped(say(language, Msg::PreviewKey,
+                                        {showCode(questions[q].keyField[0]), std::to_string(answerKeys[q])}));
+                html << "</p>\n";
+            }
+            writeMessages(html, name, result, q, language);
+            html << "</div>\n</section>\n";
+        }
+    } else {
+        html << "<p>" << escaped(say(language, Msg::PreviewNothing)) << "</p>\n<ul>\n";
+        for (const Diagnostic& d : result.diagnostics)
+            if (d.question != 0)
+                html << "<li class=\"" << (d.severity == Severity::Error ? "error" : "warning") << "\">"
+                     << escaped(formatDiagnostic(name, d, language)) << "</li>\n";
+        html << "</ul>\n";
+    }
+    html << "</body>\n</html>\n";
+    html.flush();
+    return static_cast<bool>(html);
+}
+
+}  // namespace
+
+std::string previewPictureName(int q) {
+    char name[16];
+    std::snprintf(name, sizeof name, "q%02d.png", q);
+    return name;
+}
+
+bool writePreview(const std::string& fileName, const std::string& outDir, const CheckResult& result,
+                  const PreviewOptions& options, Language language, std::ostream& err) {
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    const fs::path dir(outDir);
+    const std::string index = (dir / "index.html").string();
+    if (!fs::is_directory(dir, ec)) {
+        err << outDir << ": " << say(language, Msg::Error) << ": " << say(language, Msg::DirectoryUnwritable)
+            << '\n';
+        return false;
+    }
+    if (result.refused || result.questionCount == 0) {
+        if (!writeIndex(index, fileName, result, false, 0, 0, language)) {
+            err << index << ": " << say(language, Msg::Error) << ": " << say(language, Msg::FileUnwritable) << '\n';
+            return false;
+        }
+        return true;
+    }
+
+    // The display as the test run finds it: the layout viewport, background 1.
+    graph::setInstalledAdapter(options.hercules ? graph::Adapter::Hercules : graph::Adapter::Vga);
+    startGraphics();
+    setLayoutViewport();
+    clearView();
+    setBackground(1);
+    std::vector<uint8_t> work(graph::ImageSize(0, 0, graph::GetMaxX(), 90));
+    workImage = work.data();
+
+    const FixedString<MaxFileName> name = shownName(fileName);
+    graph::ScreenView view{};
+    for (int q = 1; q <= result.questionCount; ++q) {
+        chosenAnswers[q] = highlighted(q, options.showKey);
+        drawQuestionFrame(name, static_cast<int16_t>(q));
+        drawQuestionScreen(questions[q], static_cast<int16_t>(q));
+        view = graph::visibleScreen();
+        const std::string picture = (dir / previewPictureName(q)).string();
+        std::string why;
+        if (!host::writeScreenPng(picture, view, why)) {
+            err << picture << ": " << say(language, Msg::Error) << ": " << why << '\n';
+            workImage = nullptr;
+            graph::CloseGraph();
+            return false;
+        }
+    }
+    workImage = nullptr;
+    graph::CloseGraph();
+    if (!writeIndex(index, fileName, result, true, view.width, view.height, language)) {
+        err << index << ": " << say(language, Msg::Error) << ": " << say(language, Msg::FileUnwritable) << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tst
