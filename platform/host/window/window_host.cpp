@@ -1,0 +1,527 @@
+// The window host: SDL2.  The visible page is shown as a sharp 4:3 picture,
+// keys come as BIOS pairs, waits are real time and the speaker is a square
+// wave on an audio stream.
+#include "dos.h"
+#include "graph.h"
+#include "host.h"
+#include "window/bios_keys.h"
+#include "window/event_socket.h"
+#include "window/picture.h"
+#include "window/speaker.h"
+
+#include <SDL.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace host {
+
+namespace {
+
+using namespace window;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t KeyBufferSize = 15;  // what the BIOS buffer held; more keys are lost
+constexpr int IdlePollMs = 5;              // longest sleep of a key waiting test that finds no key
+constexpr int AudioBufferSamples = 256;    // about 5 ms: the tone follows the program's waits closely
+// Idle costs: the audio stream wakes its thread every buffer even in
+// silence, so it is closed after a while without a tone and opened again
+// by the next one; events are pumped when the display socket has data, and
+// at least this often for what arrives otherwise (signals, device changes).
+constexpr auto SilenceBeforeClosing = std::chrono::seconds(2);
+constexpr auto LongestWithoutPump = std::chrono::milliseconds(50);
+
+bool unset(const char* name) {
+    const char* v = std::getenv(name);
+    return v == nullptr || *v == '\0';
+}
+
+std::string displayName() {
+    const char* v = std::getenv("DISPLAY");
+    return v != nullptr && *v != '\0' ? v : "(unset)";
+}
+
+[[noreturn]] void noDisplay(const std::string& why) {
+    throw SettingError{"khosop: cannot open a window on DISPLAY " + displayName() + ": " + why +
+                       "; set KHOSOP_HOST=headless to run without one"};
+}
+
+// OpenGL drawn by the processor (Mesa's llvmpipe and the like, in virtual
+// machines and on virtual displays) costs more than SDL's own software
+// renderer, which draws straight into the window's shared memory.
+bool glOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char*(SDLCALL*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    if (name == nullptr) return false;
+    const std::string rendererName(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (rendererName.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// What the shown picture was made from; any change means a new frame.
+struct Shown {
+    bool valid = false;
+    uint64_t generation = 0;
+    bool graphicsOn = false, monochrome = false;
+    int width = 0, height = 0;
+    uint8_t background = 0;
+
+    bool matches(const graph::ScreenView& v) const {
+        return valid && generation == v.generation && graphicsOn == v.graphicsOn && monochrome == v.monochrome &&
+               width == v.width && height == v.height && background == v.background;
+    }
+};
+
+class WindowHost final : public Host {
+public:
+    WindowHost();
+    ~WindowHost() override { shutDown(); }
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    bool keyWaiting() override;
+    KeyStroke readKey() override;
+    void waitMs(uint32_t ms) override;
+    LocalTime now() override;
+    void tone(uint32_t hz) override;
+    void finish(int status) override;
+
+private:
+    static void SDLCALL fillAudio(void* self, Uint8* stream, int len);
+    void openAudio();
+    void closeAudio();
+    void closeAudioWhenSilent();
+    void handle(const SDL_Event& e);
+    void takeEvents();
+    void pumpEvents();
+    void sleepBriefly();
+    void presentIfChanged();
+    void present(const graph::ScreenView& view);
+    void dropTextures();
+    void toggleFullScreen();
+    void shutDown();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool targets_ = false;  // the renderer can draw into a texture
+    int maxTexture_ = 4096;
+    SDL_Texture* page_ = nullptr;      // the page, one texel a pixel (only with targets_)
+    SDL_Texture* enlarged_ = nullptr;  // the page enlarged by whole numbers, drawn smoothly
+    int enlargedWidth_ = 0, enlargedHeight_ = 0;
+    Shown shown_;
+    bool windowStale_ = true;
+    int eventSocket_ = -1;
+    Clock::time_point nextPump_{};
+    bool waitedSincePoll_ = false;
+
+    std::deque<KeyStroke> keys_;
+
+    bool audioWorks_ = false;  // a sound device could be opened
+    SDL_AudioDeviceID audio_ = 0;
+    std::unique_ptr<SquareWave> wave_;
+    std::atomic<uint32_t> wantedHz_{0};
+    Clock::time_point silentSince_{};
+    bool sdlUp_ = false;
+};
+
+WindowHost::WindowHost() {
+#ifdef __linux__
+    if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        throw SettingError{
+            "khosop: no display: DISPLAY (or WAYLAND_DISPLAY) is not set; set KHOSOP_HOST=headless to run "
+            "without a window"};
+#endif
+    // An X display named and no Wayland one: only X11 is worth trying (the
+    // Wayland client would print its own complaint, the fallbacks draw nowhere).
+    if (unset("SDL_VIDEODRIVER") && !unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_APP_NAME, "khosop");
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", "khosop", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::string why = SDL_GetError();
+        SDL_Quit();
+        noDisplay(why);
+    }
+    sdlUp_ = true;
+    // With no display to reach, SDL falls back to drawing nowhere; unless asked for, that is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (unset("SDL_VIDEODRIVER") && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        shutDown();
+        noDisplay("no X11 or Wayland display answered");
+    }
+
+    // Start at the largest 4:3 size, in steps of 160 x 120, that leaves room on the desktop.
+    int width = 640, height = 480;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        int steps = std::min(usable.w * 9 / 10 / 160, usable.h * 9 / 10 / 120);
+        width = std::max(4, steps) * 160;
+        height = std::max(4, steps) * 120;
+    }
+    window_ = SDL_CreateWindow("khosop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        std::string why = SDL_GetError();
+        shutDown();
+        noDisplay(why);
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr && unset("SDL_RENDER_DRIVER") && glOnTheProcessor(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ == nullptr) {
+        std::string why = SDL_GetError();
+        shutDown();
+        noDisplay(why);
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        // Without a graphics processor the whole-number enlargement is one pass
+        // fewer on the processor, straight into the texture.
+        targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        int most = std::min(info.max_texture_width, info.max_texture_height);
+        if (most > 0) maxTexture_ = most;
+    }
+    // Keys are made into characters here; no input method in between.
+    SDL_StopTextInput();
+    eventSocket_ = eventSocket(window_);
+    // No sound device is no reason to stop: the program then runs silent.
+    audioWorks_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    openAudio();
+}
+
+void WindowHost::openAudio() {
+    if (!audioWorks_ || audio_ != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = SpeakerRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = AudioBufferSamples;
+    want.callback = fillAudio;
+    want.userdata = this;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio_ == 0) {
+        audioWorks_ = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    wave_ = std::make_unique<SquareWave>(have.freq, SpeakerAmplitude);
+    silentSince_ = Clock::now();
+    SDL_PauseAudioDevice(audio_, 0);
+}
+
+void WindowHost::tone(uint32_t hz) {
+    if (hz != 0) openAudio();
+    else if (wantedHz_.load(std::memory_order_relaxed) != 0) silentSince_ = Clock::now();
+    wantedHz_.store(hz, std::memory_order_relaxed);
+}
+
+void WindowHost::closeAudioWhenSilent() {
+    if (audio_ != 0 && wantedHz_.load(std::memory_order_relaxed) == 0 &&
+        Clock::now() - silentSince_ >= SilenceBeforeClosing)
+        closeAudio();
+}
+
+void SDLCALL WindowHost::fillAudio(void* self, Uint8* stream, int len) {
+    auto* host = static_cast<WindowHost*>(self);
+    host->wave_->render(reinterpret_cast<int16_t*>(stream), static_cast<std::size_t>(len) / sizeof(int16_t),
+                        host->wantedHz_.load(std::memory_order_relaxed));
+}
+
+void WindowHost::closeAudio() {
+    if (audio_ == 0) return;
+    // Let the wave end on a half-period boundary rather than cut it off.
+    wantedHz_.store(0);
+    for (int i = 0; i < 20; ++i) {
+        SDL_LockAudioDevice(audio_);
+        bool silent = wave_->sounding() == 0;
+        SDL_UnlockAudioDevice(audio_);
+        if (silent) break;
+        SDL_Delay(5);
+    }
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    wave_.reset();
+}
+
+void WindowHost::dropTextures() {
+    if (page_ != nullptr) SDL_DestroyTexture(page_);
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    page_ = enlarged_ = nullptr;
+    enlargedWidth_ = enlargedHeight_ = 0;
+    shown_.valid = false;
+}
+
+void WindowHost::shutDown() {
+    closeAudio();
+    if (audioWorks_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioWorks_ = false;
+    dropTextures();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (sdlUp_) SDL_Quit();
+    sdlUp_ = false;
+}
+
+void WindowHost::finish(int status) {
+    (void)status;
+    shutDown();
+}
+
+void WindowHost::toggleFullScreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    windowStale_ = true;
+}
+
+void WindowHost::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            // The window was closed: the program ends here, through main.
+            throw dos::ProgramExit{0};
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_MAXIMIZED: case SDL_WINDOWEVENT_RESTORED:
+                    windowStale_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            windowStale_ = true;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            dropTextures();
+            windowStale_ = true;
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keysym& k = e.key.keysym;
+            const bool enter = k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER;
+            if (enter && (k.mod & KMOD_ALT) != 0 && (k.mod & KMOD_CTRL) == 0) {
+                if (e.key.repeat == 0) toggleFullScreen();
+                break;
+            }
+            if (auto key = biosKey(k.sym, k.scancode, k.mod); key && keys_.size() < KeyBufferSize)
+                keys_.push_back(*key);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void WindowHost::takeEvents() {
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+}
+
+void WindowHost::pumpEvents() {
+    SDL_PumpEvents();
+    nextPump_ = Clock::now() + LongestWithoutPump;
+    takeEvents();
+}
+
+// The sleep of a key waiting test that finds no key: until the next event
+// or a few milliseconds.  On X11 it sleeps on the display socket and pumps
+// only when something came: SDL's own timed wait pumps twice each time, a
+// dozen system calls, and the program polls hundreds of times a second.
+void WindowHost::sleepBriefly() {
+    if (eventSocket_ < 0) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, IdlePollMs) != 0) handle(e);
+        takeEvents();
+        return;
+    }
+    pollfd p{eventSocket_, POLLIN, 0};
+    if (poll(&p, 1, IdlePollMs) > 0 || Clock::now() >= nextPump_) pumpEvents();
+}
+
+void WindowHost::presentIfChanged() {
+    graph::ScreenView view = graph::visibleScreen();
+    if (!shown_.matches(view) || windowStale_) {
+        present(view);
+        // Drawing talks to the display, and its replies may bring events
+        // that are then queued inside Xlib, where the socket does not show them.
+        nextPump_ = Clock::now();
+    }
+}
+
+void WindowHost::present(const graph::ScreenView& view) {
+    const bool pageChanged = !shown_.matches(view);
+    shown_ = {true, view.generation, view.graphicsOn, view.monochrome, view.width, view.height, view.background};
+    windowStale_ = false;
+
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (!view.graphicsOn || view.pixels == nullptr || view.width <= 0 || view.height <= 0) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    int outWidth = 0, outHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+    const Box picture = fitPicture(outWidth, outHeight);
+    const Scale scale = prescale(view.width, view.height, picture, maxTexture_);
+    const int w = view.width * scale.x, h = view.height * scale.y;
+
+    bool refill = pageChanged;
+    if (enlarged_ == nullptr || enlargedWidth_ != w || enlargedHeight_ != h) {
+        if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+        enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                      targets_ ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (enlarged_ == nullptr) {
+            enlargedWidth_ = enlargedHeight_ = 0;
+            SDL_RenderPresent(renderer_);
+            return;
+        }
+        SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+        enlargedWidth_ = w;
+        enlargedHeight_ = h;
+        refill = true;
+    }
+    if (targets_) {
+        // Colour numbers to pixels on the processor, the whole-number enlargement on the renderer.
+        int pw = 0, ph = 0;
+        if (page_ != nullptr) SDL_QueryTexture(page_, nullptr, nullptr, &pw, &ph);
+        if (page_ == nullptr || pw != view.width || ph != view.height) {
+            if (page_ != nullptr) SDL_DestroyTexture(page_);
+            page_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, view.width,
+                                      view.height);
+            if (page_ == nullptr) return;
+            SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
+            refill = true;
+        }
+        if (refill) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(page_, nullptr, &pixels, &pitch) == 0) {
+                convertPage(view, static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
+                SDL_UnlockTexture(page_);
+            }
+        }
+        // Drawn afresh each frame: some renderers lose a target's contents.
+        SDL_SetRenderTarget(renderer_, enlarged_);
+        SDL_RenderCopy(renderer_, page_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+    } else if (refill) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(enlarged_, nullptr, &pixels, &pitch) == 0) {
+            convertPage(view, static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4, scale.x, scale.y);
+            SDL_UnlockTexture(enlarged_);
+        }
+    }
+    SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
+    SDL_RenderCopy(renderer_, enlarged_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+bool WindowHost::keyWaiting() {
+    presentIfChanged();
+    closeAudioWhenSilent();
+    takeEvents();
+    if (keys_.empty()) {
+        // Only a loop that does nothing but poll is idled: one paced by waits
+        // (the tune looks for a key after each note) keeps its timing.
+        if (waitedSincePoll_) pumpEvents();
+        else sleepBriefly();
+        if (windowStale_) presentIfChanged();
+    }
+    waitedSincePoll_ = false;
+    return !keys_.empty();
+}
+
+KeyStroke WindowHost::readKey() {
+    presentIfChanged();
+    pumpEvents();
+    while (keys_.empty()) {
+        SDL_Event e;
+        int got = 0;
+        if (audio_ != 0 && wantedHz_.load(std::memory_order_relaxed) == 0) {
+            // Wake in time to close the silent audio stream.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                silentSince_ + SilenceBeforeClosing - Clock::now());
+            got = SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(1, left.count() + 1)));
+            closeAudioWhenSilent();
+        } else if ((got = SDL_WaitEvent(&e)) == 0) {
+            SDL_Delay(10);
+        }
+        if (got != 0) handle(e);
+        takeEvents();
+        if (windowStale_) presentIfChanged();
+    }
+    KeyStroke key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void WindowHost::waitMs(uint32_t ms) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    waitedSincePoll_ = true;
+    presentIfChanged();
+    // Keys pressed meanwhile are queued; so is a closed window.
+    pumpEvents();
+    for (;;) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        if (leftMs >= 2) {
+            // Events wake us early; the last millisecond or so is slept exactly.
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(leftMs - 1)) != 0) {
+                handle(e);
+                takeEvents();
+                if (windowStale_) presentIfChanged();
+            }
+        } else {
+            std::this_thread::sleep_until(deadline);
+        }
+    }
+}
+
+LocalTime WindowHost::now() {
+    using namespace std::chrono;
+    const auto sinceEpoch = system_clock::now().time_since_epoch();
+    const auto secs = duration_cast<seconds>(sinceEpoch);
+    const auto ms = duration_cast<milliseconds>(sinceEpoch - secs).count();
+    const std::time_t t = static_cast<std::time_t>(secs.count());
+    std::tm lt{};
+    localtime_r(&t, &lt);
+    LocalTime r;
+    r.year = static_cast<uint16_t>(lt.tm_year + 1900);
+    r.month = static_cast<uint8_t>(lt.tm_mon + 1);
+    r.day = static_cast<uint8_t>(lt.tm_mday);
+    r.dayOfWeek = static_cast<uint8_t>(lt.tm_wday);
+    r.hour = static_cast<uint8_t>(lt.tm_hour);
+    r.minute = static_cast<uint8_t>(lt.tm_min);
+    r.second = static_cast<uint8_t>(lt.tm_sec);
+    r.hundredths = static_cast<uint8_t>(ms / 10);
+    return r;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> makeWindowHost() { return std::make_unique<WindowHost>(); }
+
+}  // namespace host
