@@ -184,8 +184,10 @@ constexpr char32_t decodeUtf8(const char* s, std::size_t n, std::size_t& i) {
 void characterWithoutCode();
 void textLongerThanItsPlace();
 
+// constexpr rather than consteval only so that clang 14 accepts the
+// consteval wrappers below; every program text still goes through them.
 template <std::size_t N>
-consteval FixedString<N> encode(const char (&utf8)[N]) {
+constexpr FixedString<N> encode(const char (&utf8)[N]) {
     FixedString<N> out;
     std::size_t i = 0;
     const std::size_t n = N - 1;  // without the terminating zero
