@@ -6,7 +6,6 @@
 
 #include "aiken.h"
 #include "check.h"
-#include "commands.h"
 #include "encoding.h"
 #include "messages.h"
 #include "preview.h"
@@ -117,6 +116,20 @@ int aikenCommand(const std::string& in, const std::string& outPath, const Contex
     return reportWritten(outPath, in, outPath, codes, c);
 }
 
+int decodeCommand(const std::string& file, const Context& c) {
+    std::string codes;
+    if (!readWhole(file, codes)) {
+        c.fileError(file, Msg::FileUnreadable);
+        return Errors;
+    }
+    std::size_t unknown = 0;
+    c.out << decodeText(codes, unknown);
+    if (unknown > 0)
+        c.err << file << ": " << say(c.language, Msg::Warning) << ": "
+              << say(c.language, Msg::DecodeUnknown, {std::to_string(unknown)}) << '\n';
+    return Clean;
+}
+
 int previewCommand(const std::vector<std::string>& args, const Context& c) {
     std::vector<std::string> plain;
     PreviewOptions options;
@@ -171,10 +184,11 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     else if (command == "encode" && rest.size() == 2) status = encodeCommand(rest[0], rest[1], c);
     else if (command == "aiken" && rest.size() == 2) status = aikenCommand(rest[0], rest[1], c);
     else if (command == "preview") status = previewCommand(rest, c);
-    else if (command == "decode") return runCommand(args, out, err);
+    else if (command == "decode" && rest.size() == 1) status = decodeCommand(rest[0], c);
     if (status >= 0) return status;
 
-    bool known = command == "check" || command == "encode" || command == "aiken" || command == "preview";
+    bool known = command == "check" || command == "encode" || command == "decode" || command == "aiken" ||
+                 command == "preview";
     err << "khosop-tst: "
         << say(c.language, known ? Msg::BadArguments : Msg::UnknownCommand, {command}) << "\n\n";
     usage(err, c.language);

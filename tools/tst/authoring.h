@@ -1,5 +1,5 @@
-// The whole command line of khosop-tst: check, encode, aiken, preview and
-// --help here; decode goes on to the table of commands.cpp.
+// The whole command line of khosop-tst: check, encode, decode, aiken,
+// preview and --help, with the exit statuses and languages of check.
 #pragma once
 
 #include <ostream>

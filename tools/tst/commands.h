@@ -8,9 +8,9 @@
 
 namespace tst {
 
-// Exit statuses; 1 is check's "warnings only", so trouble with a file is 2.
+// Exit statuses.
 inline constexpr int Done = 0;
-inline constexpr int FileTrouble = 2;  // a file could not be read or written
+inline constexpr int FileTrouble = 1;  // a file could not be read or written
 inline constexpr int Refused = 2;      // bad usage, or an input the program cannot take
 
 // args without the program name: the command, then its arguments.

@@ -182,6 +182,9 @@ constexpr Text texts[] = {
     {Msg::EncodeBadUtf8, "byte 0x{1} is not valid UTF-8; nothing written",
      "ไบต์ 0x{1} ไม่ใช่ UTF-8 ที่ถูกต้อง จึงไม่ได้เขียนแฟ้ม"},
 
+    {Msg::DecodeUnknown, "{1} bytes stand for no character; shown as U+FFFD",
+     "มี {1} ไบต์ที่ไม่ตรงกับอักขระใด แสดงเป็น U+FFFD"},
+
     {Msg::AikenNoQuestion, "no question found", "ไม่พบข้อสอบในแฟ้มนี้"},
     {Msg::AikenBlankInside, "empty line inside question {1}, before its ANSWER: line",
      "มีบรรทัดว่างอยู่ภายในข้อ {1} ก่อนถึงบรรทัด ANSWER:"},
@@ -214,7 +217,7 @@ constexpr Text texts[] = {
     {Msg::PreviewTitle, "{1}: how the program shows it", "{1}: ภาพที่โปรแกรมจะแสดง"},
     {Msg::PreviewKey, "key: \"{1}\", answer {2}", "เฉลย: \"{1}\" คือคำตอบที่ {2}"},
     {Msg::PreviewNoKey, "no answer can be right", "ไม่มีคำตอบใดถูก"},
-    {Msg::PreviewClean, "nothing to report", "ไม่มีข้อความแจ้ง"},
+    {Msg::PreviewClean, "nothing to report", "ไม่พบปัญหา"},
     {Msg::PreviewWholeFile, "The whole file", "ทั้งแฟ้ม"},
     {Msg::PreviewQuestion, "Question {1}", "ข้อ {1}"},
     {Msg::PreviewNothing, "no question to show", "ไม่มีข้อสอบให้แสดง"},

@@ -90,6 +90,7 @@ enum class Msg : uint16_t {
     // encode
     EncodeNoCode,
     EncodeBadUtf8,
+    DecodeUnknown,
     // aiken
     AikenNoQuestion,
     AikenBlankInside,
