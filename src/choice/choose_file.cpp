@@ -1,3 +1,4 @@
+#include "dos/console.h"
 #include "choice/choose_file.h"
 
 #include "choice/line_editor.h"
@@ -95,14 +96,6 @@ void eraseField(TextView typed) {
     drawText(FieldX, FieldY, typed);
 }
 
-void waitForEnter() {
-    for (;;) {
-        uint8_t c = dos::readKey();
-        if (c == 13) return;
-        if (c == 0) dos::readKey();
-    }
-}
-
 void showMissingFile() {
     attentionSignal();
     graph::GetImage(178, 98, 462, 227, workImage);
@@ -113,7 +106,7 @@ void showMissingFile() {
     drawBoxKey(230, 170, 280, 190, "Enter", 235, 175, 2);
     setDrawColour(6);
     drawText(283, 175, enterLabel);
-    waitForEnter();
+    waitForCharacter(13);
     graph::PutImage(178, 98, workImage, graph::CopyPut);
 }
 

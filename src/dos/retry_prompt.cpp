@@ -1,6 +1,7 @@
 // The Retry/Abort box for a recorded critical error.
 #include "dos/retry_prompt.h"
 
+#include "dos/console.h"
 #include "dos/critical_error.h"
 #include "sound/signals.h"
 #include "ui/charset.h"
@@ -70,12 +71,7 @@ uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t
 // R or A in either case; every other key, an extended one read whole, is ignored.
 char readRetryOrAbort() {
     for (;;) {
-        uint8_t c = dos::readKey();
-        if (c == 0) {
-            dos::readKey();
-            continue;
-        }
-        c = upperCase(c);
+        uint8_t c = upperCase(readWholeKey());
         if (c == 'R' || c == 'A') return static_cast<char>(c);
     }
 }

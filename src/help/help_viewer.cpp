@@ -1,3 +1,4 @@
+#include "dos/console.h"
 #include "help/help_viewer.h"
 
 #include "graph.h"
@@ -35,14 +36,6 @@ enum PendingKey : uint8_t { NoKeyPressed = 0, EscKey = 1, HomeKey = 3, EndKey = 
 
 void drawEnterKey(int outline) { drawBoxKey(230, 170, 280, 190, "Enter", 235, 175, outline); }
 
-void waitForEnter() {
-    for (;;) {
-        uint8_t c = dos::readKey();
-        if (c == 13) return;
-        if (c == 0) dos::readKey();  // an extended key's scan code is one more ignored key
-    }
-}
-
 // A box over the menu screen with two lines and the Enter key.
 void showNotice(TextView line1, TextView line2) {
     attentionSignal();
@@ -53,7 +46,7 @@ void showNotice(TextView line1, TextView line2) {
     drawEnterKey(2);
     setDrawColour(6);
     drawText(283, 175, enterLabel);
-    waitForEnter();
+    waitForCharacter(13);
 }
 
 void showSummary(int16_t pageCount) {
@@ -102,7 +95,7 @@ void showClosingPanel() {
     drawEnterKey(5);
     setDrawColour(15);
     drawText(283, 175, enterLabel);
-    waitForEnter();
+    waitForCharacter(13);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include "dos/console.h"
 #include "dos/critical_error.h"
 #include "graph.h"
 #include "choice/choose_file.h"
@@ -53,19 +54,6 @@ void drawCentred(int16_t y, TextView text, int16_t shift = 0) {
     drawText(static_cast<int16_t>(textCentreX(text) + shift), y, text);
 }
 
-// Reads characters until the wanted one; an extended key is read whole, so
-// its scan code is never taken for a character.
-uint8_t readWholeKey() {
-    uint8_t c = dos::readKey();
-    if (c == 0) dos::readKey();
-    return c;
-}
-
-void waitForChar(uint8_t wanted) {
-    while (readWholeKey() != wanted) {
-    }
-}
-
 void highlightItem(int16_t item) {
     int16_t left = menuItemLeft[item], right = menuItemRight[item];
     if (monochrome) {
@@ -97,7 +85,7 @@ void removeHighlight(int16_t item) {
     drawBoxKey(245, 170, 295, 190, "Enter", 250, 175, 6);
     setDrawColour(10);
     drawText(298, 175, pictureAction);
-    waitForChar(keys::Enter);
+    waitForCharacter(keys::Enter);
     graph::CloseGraph();
     dos::halt(0);
 }

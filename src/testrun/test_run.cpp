@@ -1,3 +1,4 @@
+#include "dos/console.h"
 #include "testrun/test_run.h"
 
 #include "dos.h"
@@ -39,19 +40,6 @@ static_assert(283 + 8 * charset::cellCount(leaveAction) <= 461);
 // Long names are cut so the box's line stays inside its frame.
 constexpr std::size_t BoxNameLength = 12;
 
-// The character read through the console; an extended key is read whole,
-// so that its scan code is never taken for a character.
-uint8_t readWholeKey() {
-    uint8_t c = dos::readKey();
-    if (c == 0) dos::readKey();
-    return c;
-}
-
-void waitForEnter() {
-    while (readWholeKey() != keys::Enter) {
-    }
-}
-
 FixedString<BoxNameLength> boxName(TextView fileName) {
     FixedString<BoxNameLength> name;
     name.append(fileName);
@@ -72,7 +60,7 @@ void closeMessageBox() {
     drawBoxKey(230, 170, 280, 190, "Enter", 235, 175, 2);
     setDrawColour(6);
     drawText(283, 175, returnAction);
-    waitForEnter();
+    waitForCharacter(keys::Enter);
 }
 
 void showMissingFile(TextView fileName) {
@@ -181,5 +169,5 @@ void runTest(dos::File& file, TextView fileName) {
     ElapsedText elapsed = formatElapsed(elapsedSeconds(start, end));
     int16_t right = scoreAttempt(chosenAnswers, answerKeys, questionCount);
     showGradeReport(questionCount, right, elapsed.minutes, elapsed.text);
-    waitForEnter();
+    waitForCharacter(keys::Enter);
 }
