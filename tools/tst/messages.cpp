@@ -182,7 +182,7 @@ constexpr Text texts[] = {
     {Msg::EncodeBadUtf8, "byte 0x{1} is not valid UTF-8; nothing written",
      "ไบต์ 0x{1} ไม่ใช่ UTF-8 ที่ถูกต้อง จึงไม่ได้เขียนแฟ้ม"},
 
-    {Msg::DecodeUnknown, "{1} bytes stand for no character; shown as U+FFFD",
+    {Msg::DecodeUnknown, "bytes that stand for no character: {1}; shown as U+FFFD",
      "มี {1} ไบต์ที่ไม่ตรงกับอักขระใด แสดงเป็น U+FFFD"},
 
     {Msg::AikenNoQuestion, "no question found", "ไม่พบข้อสอบในแฟ้มนี้"},
