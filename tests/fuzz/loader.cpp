@@ -1,0 +1,68 @@
+// The test file loader on arbitrary bytes: it must load without a fault and
+// keep every limit of the in-memory test.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "dos.h"
+#include "host.h"
+#include "testfile/test_file.h"
+
+namespace {
+
+class QuietHost : public host::Host {
+public:
+    bool keyWaiting() override { return false; }
+    host::KeyStroke readKey() override { std::abort(); }  // the loader never asks for a key
+    void waitMs(uint32_t) override {}
+    host::LocalTime now() override { return {}; }
+    void tone(uint32_t) override {}
+};
+
+void require(bool holds) {
+    if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/fuzz_loader.XXXXXX";
+    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+    host::install(std::make_unique<QuietHost>());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    {
+        std::ofstream f("T.TST", std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    dos::File file;
+    dos::assign(file, "T.TST");
+    testFileEmpty = false;
+    int16_t count = loadTestFile(file);
+    require(count == questionCount);
+    require(count >= 0 && count <= MaxQuestions);
+    require((count == 0) == testFileEmpty);
+    for (int q = 1; q <= count; ++q) {
+        require(answerKeys[q] == NoKey || (answerKeys[q] >= 1 && answerKeys[q] <= 5));
+        require(questions[q].keyField.length <= 1);
+        for (int k = 1; k <= LinesPerQuestion; ++k) {
+            const auto& line = questions[q].lines[k];
+            require(line.length <= MaxLineLength);
+            for (uint16_t i = 0; i < line.length; ++i) {
+                uint8_t c = line.codes[i];
+                // Skipped bytes are never stored, and 160 becomes a blank.
+                require(!((c >= 1 && c <= 18) || (c >= 20 && c <= 26) || c == 141 || c == 160));
+            }
+        }
+    }
+    // The file is closed again whatever it held.
+    require(dos::ioResult() == 0);
+    return 0;
+}
