@@ -143,9 +143,9 @@ void showGradeReport(int16_t count, int16_t right, bool minutes, TextView timeTe
     counts.appendNumber(right);
     counts.append(countClosing);
     drawText(120, 62, counts);
-    FixedString<60> time(minutes ? TextView(shortTimeLabel) : TextView(longTimeLabel));
-    time.append(timeText);
-    drawText(120, 88, time);
+    FixedString<60> timeLine(minutes ? TextView(shortTimeLabel) : TextView(longTimeLabel));
+    timeLine.append(timeText);
+    drawText(120, 88, timeLine);
     drawText(331, 62, percentageLabel);
     drawText(470, 62, decimal(p));
     drawText(331, 88, gradeLabel);
