@@ -30,10 +30,10 @@ enum Group : uint8_t {
     NotchArch,        // the same with the notched top of ต ฅ
     DoLeft,           // left side of ด ต curling into the loop, foot set in
     KhwaiBody,        // ค: loop inside the left leg at mid height (ค ศ)
-    ThungBody,        // ถ: loop at the foot of the left leg (ถ ฤ ส)
-    SamphaoBody,      // ภ: overhanging top-left hook, leg set in (ภ ฦ ฎ ฏ)
+    ThungBody,        // ถ: loop at the foot of the left leg (ถ ฤ)
+    SamphaoBody,      // ภ: overhanging top-left hook, leg set in, loop outside its foot (ภ ฦ ฎ ฏ)
     OBody,            // อ closed at the foot (อ ฮ)
-    LingBody,         // ล: the hook hanging inside its top-left
+    LingBody,         // ล: the top curls back into a bar across, loop at the foot
     RisingTail,       // the stroke rising through the top-right corner (ศ ส)
     BoBody,           // บ (บ ป)
     PhungBody,        // ผ, the low middle peak (ผ ฝ)
@@ -129,9 +129,9 @@ constexpr Design groupDesigns[] = {
 ...#...#
 ...#...#
 ...#...#
-...##..#
-...#.#.#
-....#..#
+..##...#
+.#.#...#
+..#....#
 )"),
     art(OBody, 3, R"(
 ..#####.
@@ -144,8 +144,8 @@ constexpr Design groupDesigns[] = {
 .#.....#
 ..#####.
 )").with(Ring, 2, 6),
-    plain(LingBody).with(ArchRound).vrun(1, 5, 10).with(Ring, 2, 9).vrun(3, 4, 5),
-    plain(RisingTail).stroke(StrokeKind::Pixel, 4, 5, 0).stroke(StrokeKind::Pixel, 5, 4, 0).stroke(StrokeKind::Pixel, 7, 2, 0),
+    plain(LingBody).with(ArchRound).stroke(StrokeKind::Pixel, 1, 5, 0).hrun(2, 6, 6).vrun(1, 7, 10).with(Ring, 2, 9),
+    plain(RisingTail).stroke(StrokeKind::Pixel, 4, 5, 0).stroke(StrokeKind::Pixel, 5, 4, 0).vrun(7, 1, 2),
     plain(BoBody).with(HeadInside).vrun(1, 5, 10).hrun(2, 6, 11).vrun(7, 3, 10),
     art(PhungBody, 8, R"(
 ....#...
@@ -198,9 +198,9 @@ constexpr Design groupDesigns[] = {
 ..#.
 )"),
     art(SaraIArc, -2, R"(
-...###.
-.##...#
-#.....#
+..###.
+.#...#
+#....#
 )"),
     plain(BoxVertical).vrun(4, -7, 20),
     plain(BoxVerticalUp).vrun(4, -7, 7),
