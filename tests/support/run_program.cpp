@@ -1,10 +1,14 @@
 #include "support/run_program.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -42,7 +46,16 @@ RunResult runKhosop(const fs::path& dir, const std::map<std::string, std::string
 }
 
 fs::path scratchDir(const std::string& name) {
-    fs::path p = fs::path(KHOSOP_BUILD_DIR) / "scratch" / name;
+    // Under a folder of the running test's own (a short one: the DOS layer
+    // takes paths of at most 79 characters), since ctest runs tests side by side.
+    fs::path p = fs::path(KHOSOP_BUILD_DIR) / "scratch";
+    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        std::size_t h = std::hash<std::string>{}(std::string(test->test_suite_name()) + "." + test->name());
+        char id[12];
+        std::snprintf(id, sizeof id, "%08zx", h & 0xFFFFFFFFu);
+        p /= id;
+    }
+    p /= name;
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
