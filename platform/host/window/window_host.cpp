@@ -13,7 +13,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t KeyBufferSize = 15;  // what the BIOS buffer held; more keys are lost
 constexpr int IdlePollMs = 5;              // longest sleep of a key waiting test that finds no key
-constexpr int AudioBufferSamples = 256;    // about 5 ms: the tone follows the program's waits closely
+constexpr int AudioBufferSamples = 256;    // about 5 ms: short, so that the tone's latency is too
 // Idle costs: the audio stream wakes its thread every buffer even in
 // silence, so it is closed after a while without a tone and opened again
 // by the next one; events are pumped when the display socket has data, and
@@ -101,6 +100,7 @@ public:
 
 private:
     static void SDLCALL fillAudio(void* self, Uint8* stream, int len);
+    double hostSeconds() const { return std::chrono::duration<double>(Clock::now() - epoch_).count(); }
     void openAudio();
     void closeAudio();
     void closeAudioWhenSilent();
@@ -131,8 +131,9 @@ private:
 
     bool audioWorks_ = false;  // a sound device could be opened
     SDL_AudioDeviceID audio_ = 0;
-    std::unique_ptr<SquareWave> wave_;
-    std::atomic<uint32_t> wantedHz_{0};
+    std::unique_ptr<Speaker> speaker_;  // the audio thread's while the device is open
+    const Clock::time_point epoch_ = Clock::now();
+    uint32_t hz_ = 0;  // the tone the program last asked for
     Clock::time_point silentSince_{};
     bool sdlUp_ = false;
 };
@@ -222,43 +223,51 @@ void WindowHost::openAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    wave_ = std::make_unique<SquareWave>(have.freq, SpeakerAmplitude);
+    speaker_ = std::make_unique<Speaker>(have.freq, have.samples, SpeakerAmplitude);
+    // Opened here, before the wait that follows the tone that opens it, so
+    // that this tone too starts on time.
     silentSince_ = Clock::now();
+    speaker_->start(hostSeconds());
     SDL_PauseAudioDevice(audio_, 0);
 }
 
 void WindowHost::tone(uint32_t hz) {
     if (hz != 0) openAudio();
-    else if (wantedHz_.load(std::memory_order_relaxed) != 0) silentSince_ = Clock::now();
-    wantedHz_.store(hz, std::memory_order_relaxed);
+    if (hz == 0 && hz_ != 0) silentSince_ = Clock::now();
+    if (audio_ != 0 && hz != hz_) {
+        // Stamped now: the audio thread places it by this time, not by when it next looks.
+        const double at = hostSeconds();
+        SDL_LockAudioDevice(audio_);
+        speaker_->change(at, hz);
+        SDL_UnlockAudioDevice(audio_);
+    }
+    hz_ = hz;
 }
 
 void WindowHost::closeAudioWhenSilent() {
-    if (audio_ != 0 && wantedHz_.load(std::memory_order_relaxed) == 0 &&
-        Clock::now() - silentSince_ >= SilenceBeforeClosing)
-        closeAudio();
+    if (audio_ != 0 && hz_ == 0 && Clock::now() - silentSince_ >= SilenceBeforeClosing) closeAudio();
 }
 
 void SDLCALL WindowHost::fillAudio(void* self, Uint8* stream, int len) {
     auto* host = static_cast<WindowHost*>(self);
-    host->wave_->render(reinterpret_cast<int16_t*>(stream), static_cast<std::size_t>(len) / sizeof(int16_t),
-                        host->wantedHz_.load(std::memory_order_relaxed));
+    host->speaker_->fill(reinterpret_cast<int16_t*>(stream), static_cast<std::size_t>(len) / sizeof(int16_t),
+                         host->hostSeconds());
 }
 
 void WindowHost::closeAudio() {
     if (audio_ == 0) return;
     // Let the wave end on a half-period boundary rather than cut it off.
-    wantedHz_.store(0);
+    tone(0);
     for (int i = 0; i < 20; ++i) {
         SDL_LockAudioDevice(audio_);
-        bool silent = wave_->sounding() == 0;
+        bool quiet = speaker_->quiet();
         SDL_UnlockAudioDevice(audio_);
-        if (silent) break;
+        if (quiet) break;
         SDL_Delay(5);
     }
     SDL_CloseAudioDevice(audio_);
     audio_ = 0;
-    wave_.reset();
+    speaker_.reset();
 }
 
 void WindowHost::dropTextures() {
@@ -458,7 +467,7 @@ KeyStroke WindowHost::readKey() {
     while (keys_.empty()) {
         SDL_Event e;
         int got = 0;
-        if (audio_ != 0 && wantedHz_.load(std::memory_order_relaxed) == 0) {
+        if (audio_ != 0 && hz_ == 0) {
             // Wake in time to close the silent audio stream.
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 silentSince_ + SilenceBeforeClosing - Clock::now());
