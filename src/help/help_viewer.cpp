@@ -50,13 +50,7 @@ void showNotice(TextView line1, TextView line2) {
 }
 
 void showSummary(int16_t pageCount) {
-    drawFramedPanel(10, 5, 220, 80, 5, 13, 0, 7);
-    if (monochrome) setWhite();
-    drawText(30, 25, viewerTitle);
-    FixedString<40> sentence(countPrefix);
-    sentence.appendNumber(pageCount);
-    sentence.append(countSuffix);
-    drawText(30, 50, sentence);
+    drawCountNotice(220, viewerTitle, countPrefix, pageCount, countSuffix);
     dos::delay(2000);  // keys pressed meanwhile wait for the paging loop
 }
 

@@ -82,15 +82,7 @@ void showNoQuestions(TextView fileName) {
 }
 
 void showLoadNotice(int16_t count) {
-    drawFramedPanel(10, 5, 190, 80, 5, 13, 0, 7);
-    // The panel leaves black on the colour adapters; on the monochrome one
-    // its inside is black, so the text goes in white.
-    if (monochrome) setWhite();
-    drawText(30, 25, noticeTitle);
-    FixedString<40> line(noticeLead);
-    line.appendNumber(count);
-    line.append(noticeClosing);
-    drawText(30, 50, line);
+    drawCountNotice(190, noticeTitle, noticeLead, count, noticeClosing);
     dos::delay(2000);
 }
 

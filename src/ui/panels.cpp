@@ -165,3 +165,13 @@ void drawBoxKey(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TextView label, 
     setBlack();
     drawText(labelX, labelY, label);
 }
+
+void drawCountNotice(int16_t right, TextView title, TextView lead, int16_t count, TextView closing) {
+    drawFramedPanel(10, 5, right, 80, 5, 13, 0, 7);
+    if (monochrome) setWhite();  // the colour panel leaves black; the monochrome one is black inside
+    drawText(30, 25, title);
+    FixedString<80> line(lead);
+    line.appendNumber(count);
+    line.append(closing);
+    drawText(30, 50, line);
+}

@@ -27,6 +27,12 @@ void drawHeaderBar(TextView title, TextView fileName, int16_t count);
 void drawBoxKey(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TextView label, int16_t labelX, int16_t labelY,
                 int outline);
 
+// The short notice at the top left that a screen shows for two seconds
+// before it starts: a framed panel from (10, 5) to (right, 80), a title at
+// (30, 25) and, at (30, 50), a lead text, a number and a closing text, in
+// black (white inside the monochrome panel).
+void drawCountNotice(int16_t right, TextView title, TextView lead, int16_t count, TextView closing);
+
 // The header bar's labels.
 extern const TextView pageLabel;   // 5 codes, the last a blank
 extern const TextView fileLabel;   // 13 codes, the last a blank
