@@ -15,9 +15,11 @@
 namespace fs = std::filesystem;
 
 
-RunResult runKhosop(const fs::path& dir, const std::map<std::string, std::string>& env,
-                    const std::vector<std::string>& args) {
-    fs::path outFile = dir / ".run.out", errFile = dir / ".run.err";
+RunResult runProcess(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, const std::vector<std::string>& unset) {
+    fs::create_directories(dir);
+    fs::path outFile = dir / (".run." + std::to_string(getpid()) + ".out");
+    fs::path errFile = dir / (".run." + std::to_string(getpid()) + ".err");
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
@@ -25,13 +27,13 @@ RunResult runKhosop(const fs::path& dir, const std::map<std::string, std::string
         int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
-        setenv("KHOSOP_HOST", "headless", 1);
+        for (const std::string& name : unset) unsetenv(name.c_str());
         for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(KHOSOP_BINARY));
+        argv.push_back(const_cast<char*>(program.c_str()));
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(KHOSOP_BINARY, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
@@ -43,6 +45,13 @@ RunResult runKhosop(const fs::path& dir, const std::map<std::string, std::string
     fs::remove(outFile);
     fs::remove(errFile);
     return r;
+}
+
+RunResult runKhosop(const fs::path& dir, const std::map<std::string, std::string>& env,
+                    const std::vector<std::string>& args) {
+    std::map<std::string, std::string> all = env;
+    all.emplace("KHOSOP_HOST", "headless");
+    return runProcess(KHOSOP_BINARY, dir, args, all);
 }
 
 fs::path scratchDir(const std::string& name) {

@@ -12,6 +12,10 @@ struct RunResult {
     std::string err;
 };
 
+// Runs a program in `dir` with these variables removed, then `env` set.
+RunResult runProcess(const std::string& program, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, const std::vector<std::string>& unset = {});
+
 // Runs build/khosop in `dir` with KHOSOP_HOST=headless and the given variables.
 RunResult runKhosop(const std::filesystem::path& dir, const std::map<std::string, std::string>& env,
                     const std::vector<std::string>& args = {});

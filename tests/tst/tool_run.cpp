@@ -1,44 +1,17 @@
 #include "tool_run.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
 ToolResult runTst(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
     static const std::string tool = std::string(KHOSOP_BUILD_DIR) + "/khosop-tst";
-    fs::path dir = fs::path(KHOSOP_BUILD_DIR) / "scratch";
-    fs::create_directories(dir);
-    fs::path outFile = dir / ("tst." + std::to_string(getpid()) + ".out");
-    fs::path errFile = dir / ("tst." + std::to_string(getpid()) + ".err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        unsetenv("LANG");
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(tool.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(tool.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    // Paths are given whole, so the tool runs where the tests keep their scratch files.
+    RunResult run = runProcess(tool, fs::path(KHOSOP_BUILD_DIR) / "scratch", args, env, {"LC_ALL", "LC_MESSAGES", "LANG"});
     ToolResult r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outFile);
-    r.err = readFile(errFile);
-    fs::remove(outFile);
-    fs::remove(errFile);
+    r.status = run.status;
+    r.out = run.out;
+    r.err = run.err;
     return r;
 }
 
