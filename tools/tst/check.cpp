@@ -13,6 +13,7 @@
 #include "testrun/question_screen.h"
 #include "ui/charset.h"
 #include "ui/font.h"
+#include "encoding.h"
 
 namespace tst {
 
@@ -584,19 +585,6 @@ private:
     Reading r_;
     CheckResult result_;
 };
-
-void appendUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
 
 }  // namespace
 

@@ -51,6 +51,16 @@ bool decodeOne(std::string_view s, std::size_t& i, char32_t& out) {
     return true;
 }
 
+
+// The code a character is written as, or -1.
+int codeOf(char32_t u) {
+    if (u == Tab) return Tab;
+    if (u == charset::UnderlineSwitch) return charset::UnderlineSwitch;
+    return charset::codeFor(u);
+}
+
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t u) {
     if (u < 0x80) {
         out += static_cast<char>(u);
@@ -68,15 +78,6 @@ void appendUtf8(std::string& out, char32_t u) {
         out += static_cast<char>(0x80 | (u & 0x3F));
     }
 }
-
-// The code a character is written as, or -1.
-int codeOf(char32_t u) {
-    if (u == Tab) return Tab;
-    if (u == charset::UnderlineSwitch) return charset::UnderlineSwitch;
-    return charset::codeFor(u);
-}
-
-}  // namespace
 
 bool encodeText(std::string_view utf8, std::string& codes, EncodeFault& fault) {
     codes.clear();

@@ -36,4 +36,7 @@ std::string describeCharacter(char32_t c);
 // The message of a fault, without the "FILE:LINE:COLUMN: " before it.
 std::string faultMessage(const EncodeFault& fault);
 
+// Appends one Unicode character as UTF-8.
+void appendUtf8(std::string& out, char32_t u);
+
 }  // namespace tst
