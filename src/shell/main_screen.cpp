@@ -40,7 +40,7 @@ constexpr auto labelLine = [] {
 static_assert(charset::cellCount(labelLine) * 8 + 2 <= 636);
 
 constexpr auto status1 = thaiCells<28>("เริ่มทำข้อสอบจากแฟ้มที่เลือกไว้");
-constexpr auto status2 = thaiCells<39>("เลือกแฟ้มข้อสอบชุดอื่นจากรายชื่อในแฟ้ม");
+constexpr auto status2 = thaiCells<39>("เลือกแฟ้มข้อสอบชุดอื่นจากรายชื่อแฟ้มที่มี");
 constexpr auto status3 = thaiCells<38>("จบการใช้งานและออกจากโปรแกรมสอบปรนัย");
 
 constexpr auto january = thai("มกราคม");

@@ -51,17 +51,15 @@ void showPicture(int16_t x, int16_t y, const char* fileName) {
     // A record that cannot be put safely rejects the whole picture, so look
     // at every record before the first is drawn.
     int complete = 0;
-    bool shortFile = false;
+    int readFailure = 0;  // the failed read's own code, reported once the good rows are drawn
     if (recordSize < 4 || recordSize > MaxRowRecord) {
         dos::close(file);
         return;
     }
     for (int i = 0; i <= lastRow; ++i) {
         dos::readBlock(file, row, recordSize, dos::Check::Caught);
-        if (dos::ioResult() != 0) {
-            shortFile = true;
-            break;
-        }
+        readFailure = dos::ioResult();
+        if (readFailure != 0) break;
         if (!rowRecordFits(row, recordSize)) {
             dos::close(file);
             return;
@@ -75,9 +73,9 @@ void showPicture(int16_t x, int16_t y, const char* fileName) {
         dos::readBlock(file, row, recordSize);
         graph::PutImage(x, static_cast<int16_t>(y + i), row, graph::CopyPut);
     }
-    if (shortFile) {
+    if (readFailure != 0) {
         dos::close(file);
-        dos::runError(dos::DiskReadError, "read", fileName);
+        dos::runError(readFailure, "read", fileName);
     }
     dos::close(file);
 }

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "dos.h"
 #include "graph.h"
+#include "host.h"
 #include "support/fake_host.h"
 #include "support/graph_fixture.h"
 #include "support/run_program.h"
@@ -117,6 +120,35 @@ TEST_F(ScreenImage, AFileThatEndsEarlyIsARunTimeError) {
         EXPECT_EQ(out.rfind("Runtime error 100", 0), 0u) << out;
         EXPECT_EQ(drawn(), 8 * c.rowsDrawn);
     }
+}
+
+// A host whose n-th read of one file meets a critical error (drive not ready).
+class FaultingHost : public FakeHost {
+public:
+    int readsLeft;
+    explicit FaultingHost(int failingRead) : readsLeft(failingRead) {}
+    std::optional<host::Fault> takeFault(host::FileOperation op, const char*) override {
+        if (op != host::FileOperation::Read || --readsLeft != 0) return std::nullopt;
+        return host::Fault{2, 2, 0};
+    }
+};
+
+TEST_F(ScreenImage, AFailedRowReadReportsItsOwnCodeAfterTheGoodRows) {
+    writeFile("P.FIG", header(14, 2) + rowRecord(8, 12, 14) + rowRecord(8, 12, 14) + rowRecord(8, 12, 14));
+    // Reads: the signature, the rest of the header, then one per row; the
+    // second row's read fails.
+    host::install(std::make_unique<FaultingHost>(4));
+    testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+        showPicture(0, 0, "P.FIG");
+    } catch (const dos::ProgramExit& e) {
+        status = e.status;
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, dos::CriticalErrorBase + 2);
+    EXPECT_EQ(out.rfind("Runtime error 152", 0), 0u) << out;
+    EXPECT_EQ(drawn(), 8);  // the row read before the failure stays
 }
 
 TEST_F(ScreenImage, AMissingFileEndsInTextModeWithItsMessage) {
