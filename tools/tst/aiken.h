@@ -19,7 +19,7 @@ struct AikenFault {
 };
 
 // UTF-8 Aiken text to the font's code with CR LF line ends.  Returns false
-// at the first fault; then `codes` is unspecified.
+// at the first fault; then `codes` holds nothing of use.
 bool convertAiken(std::string_view utf8, std::string& codes, AikenFault& fault, Language language);
 
 // Breaks a text in the font's code into lines of at most `firstWidth` cells

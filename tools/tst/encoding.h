@@ -21,7 +21,7 @@ struct EncodeFault {
 
 // UTF-8 to the font's code: a leading BOM dropped, CR LF, LF and CR line ends
 // all written as CR LF, a tab kept as byte 9, U+0013 kept as the underline
-// switch.  Returns false, with `fault` set and `codes` unspecified, at the
+// switch.  Returns false, with `fault` set and `codes` holding nothing of use, at the
 // first character the font has no code for.
 bool encodeText(std::string_view utf8, std::string& codes, EncodeFault& fault);
 

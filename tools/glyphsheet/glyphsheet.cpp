@@ -1,8 +1,8 @@
-// khosop-specimen: draws the built-in font through the graphics stand-in and
-// writes a specimen sheet as a PNG: every glyph enlarged with its code and
+// khosop-glyphsheet: draws the built-in font through the graphics stand-in and
+// writes a glyph sheet as a PNG: every glyph enlarged with its code and
 // its cell, then Thai and ASCII sample lines at 1x and enlarged.
 //
-//   khosop-specimen OUT.png
+//   khosop-glyphsheet OUT.png
 #include <cstdint>
 #include <cstdio>
 #include <algorithm>
@@ -241,7 +241,7 @@ FixedString<160> boxRow(uint8_t left, uint8_t middle, uint8_t right, uint8_t fil
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: khosop-specimen OUT.png\n");
+        std::fprintf(stderr, "usage: khosop-glyphsheet OUT.png\n");
         return 2;
     }
     int16_t driver = graph::VGA;
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
     canvas.rgb.resize(static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(canvas.height));
     graph::CloseGraph();
     if (!writePng(canvas, argv[1])) {
-        std::fprintf(stderr, "khosop-specimen: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "khosop-glyphsheet: cannot write %s\n", argv[1]);
         return 1;
     }
     std::printf("%s: %d x %d, %zu glyphs\n", argv[1], canvas.width, canvas.height, codes.size());
