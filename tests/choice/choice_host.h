@@ -13,11 +13,6 @@
 
 class ChoiceHost : public FakeHost {
 public:
-    struct PlannedFault {
-        host::FileOperation op;
-        std::string name;
-        host::Fault fault;
-    };
     std::vector<PlannedFault> faults;
     std::vector<uint32_t> sounded;     // each tone started, in order
     std::function<void(uint32_t)> onTone;  // called as a tone starts
@@ -29,14 +24,7 @@ public:
         if (onTone) onTone(hz);
     }
     std::optional<host::Fault> takeFault(host::FileOperation op, const char* name) override {
-        for (auto it = faults.begin(); it != faults.end(); ++it) {
-            if (it->op == op && dos::internal::upperCase(it->name) == dos::internal::upperCase(name)) {
-                host::Fault f = it->fault;
-                faults.erase(it);
-                return f;
-            }
-        }
-        return std::nullopt;
+        return takePlannedFault(faults, op, name);
     }
     int count(uint32_t hz) const {
         int n = 0;

@@ -4,6 +4,7 @@
 #include "dos.h"
 #include "dos/dos_internal.h"
 #include "host.h"
+#include "support/fake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@
 
 class DosTestHost : public host::Host {
 public:
-    struct PlannedFault {
-        host::FileOperation op;
-        std::string name;
-        host::Fault fault;
-    };
 
     std::deque<host::KeyStroke> keys;
     std::vector<PlannedFault> faults;
@@ -39,14 +35,7 @@ public:
     host::LocalTime now() override { return {}; }
     void tone(uint32_t hz) override { tones.push_back(hz); }
     std::optional<host::Fault> takeFault(host::FileOperation op, const char* name) override {
-        for (auto it = faults.begin(); it != faults.end(); ++it) {
-            if (it->op == op && dos::internal::upperCase(it->name) == dos::internal::upperCase(name)) {
-                host::Fault f = it->fault;
-                faults.erase(it);
-                return f;
-            }
-        }
-        return std::nullopt;
+        return takePlannedFault(faults, op, name);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/fake_host.h"
 
+#include <cctype>
 #include <memory>
 
 bool FakeHost::keyWaiting() {
@@ -40,4 +41,23 @@ FakeHost& installFakeHost() {
 
 void removeFakeHost() {
     if (host::installed()) host::uninstall();
+}
+
+std::optional<host::Fault> takePlannedFault(std::vector<PlannedFault>& faults, host::FileOperation op,
+                                            const char* name) {
+    auto sameName = [](const std::string& a, const char* b) {
+        std::size_t i = 0;
+        for (; i < a.size() && b[i] != '\0'; ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+                return false;
+        return i == a.size() && b[i] == '\0';
+    };
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (it->op == op && sameName(it->name, name)) {
+            host::Fault f = it->fault;
+            faults.erase(it);
+            return f;
+        }
+    }
+    return std::nullopt;
 }

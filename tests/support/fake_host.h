@@ -4,10 +4,22 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "host.h"
+
+// A critical error a test plans for a file operation: taken once, by the
+// operation and the name without regard to case.
+struct PlannedFault {
+    host::FileOperation op;
+    std::string name;
+    host::Fault fault;
+};
+std::optional<host::Fault> takePlannedFault(std::vector<PlannedFault>& faults, host::FileOperation op,
+                                            const char* name);
 
 class FakeHost : public host::Host {
 public:

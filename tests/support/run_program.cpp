@@ -54,6 +54,19 @@ RunResult runKhosop(const fs::path& dir, const std::map<std::string, std::string
     return runProcess(KHOSOP_BINARY, dir, args, all);
 }
 
+Shot shoot(const fs::path& dir, const std::string& keys, bool hercules, std::map<std::string, std::string> env) {
+    fs::path picture = dir / "screen.png";
+    fs::remove(picture);
+    env["KHOSOP_KEYS"] = keys;
+    env["KHOSOP_SCREENSHOT"] = picture.string();
+    env["KHOSOP_ADAPTER"] = hercules ? "hercules" : "vga";
+    Shot s;
+    s.run = runKhosop(dir, env);
+    s.png = readPng(picture);
+    s.hercules = hercules;
+    return s;
+}
+
 fs::path scratchDir(const std::string& name) {
     // Under a folder of the running test's own (a short one: the DOS layer
     // takes paths of at most 79 characters), since ctest runs tests side by side.

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <map>
+
+#include "support/png_read.h"
 #include <string>
 #include <vector>
 
@@ -19,6 +21,17 @@ RunResult runProcess(const std::string& program, const std::filesystem::path& di
 // Runs build/khosop in `dir` with KHOSOP_HOST=headless and the given variables.
 RunResult runKhosop(const std::filesystem::path& dir, const std::map<std::string, std::string>& env,
                     const std::vector<std::string>& args = {});
+
+// A run whose screenshot is read back, with pixels in layout coordinates
+// (the layout stands from x 40 on the monochrome adapter's screen).
+struct Shot {
+    RunResult run;
+    Png png;
+    bool hercules = false;
+    uint8_t at(int x, int y) const { return png.at(x + (hercules ? 40 : 0), y); }
+};
+Shot shoot(const std::filesystem::path& dir, const std::string& keys, bool hercules = false,
+           std::map<std::string, std::string> env = {});
 
 // A fresh scratch directory under the build tree, removed and made anew.
 std::filesystem::path scratchDir(const std::string& name);

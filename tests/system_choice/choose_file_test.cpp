@@ -24,27 +24,6 @@ namespace {
 // The opening tune takes a key pressed while it plays; then item 2 and Enter.
 const std::string OpenDialog = "wait:12000 Right Enter ";
 
-struct Shot {
-    RunResult run;
-    Png png;
-    bool hercules = false;
-    uint8_t at(int x, int y) const { return png.at(x + (hercules ? 40 : 0), y); }
-};
-
-Shot shoot(const fs::path& dir, const std::string& keys, bool hercules = false,
-           std::map<std::string, std::string> env = {}) {
-    fs::path picture = dir / "screen.png";
-    fs::remove(picture);
-    env["KHOSOP_KEYS"] = keys;
-    env["KHOSOP_SCREENSHOT"] = picture.string();
-    env["KHOSOP_ADAPTER"] = hercules ? "hercules" : "vga";
-    Shot s;
-    s.run = runKhosop(dir, env);
-    s.png = readPng(picture);
-    s.hercules = hercules;
-    return s;
-}
-
 fs::path choiceDir(const std::string& name) {
     fs::path d = scratchDir(name);
     writeFile(d / "TITLE2.FIG", blankTitlePicture());

@@ -47,34 +47,21 @@ fs::path helpDir(const std::string& name, const std::string* help) {
     return d;
 }
 
-struct Shot {
-    RunResult run;
-    Png png;
-    bool hercules = false;
-    uint8_t at(int x, int y) const { return png.at(x + (hercules ? 40 : 0), y); }
-    uint8_t text() const { return hercules ? 15 : 14; }
-};
+// The page text colour as the screenshot holds it.
+uint8_t textColour(const Shot& s) { return s.hercules ? 15 : 14; }
 
-Shot shoot(const fs::path& dir, const std::string& keys, bool hercules = false,
-           std::map<std::string, std::string> env = {}) {
-    fs::path picture = dir / "screen.png";
-    fs::remove(picture);
-    env["KHOSOP_KEYS"] = keys;
-    env["KHOSOP_SCREENSHOT"] = picture.string();
-    env["KHOSOP_ADAPTER"] = hercules ? "hercules" : "vga";
+// The help runs end soon after their script: nothing waits on the clock.
+Shot shootHelp(const fs::path& dir, const std::string& keys, bool hercules = false,
+               std::map<std::string, std::string> env = {}) {
     env["KHOSOP_IDLE_MS"] = "50";
-    Shot s;
-    s.run = runKhosop(dir, env);
-    s.png = readPng(picture);
-    s.hercules = hercules;
-    return s;
+    return shoot(dir, keys, hercules, env);
 }
 
 // Pixels of the page text colour in the band of display line k.
 int textPixels(const Shot& s, int k, int x1 = 4, int x2 = 635) {
     int n = 0;
     for (int y = lineY(k) - 7; y <= lineY(k) + 20; ++y)
-        for (int x = x1; x <= x2; ++x) n += s.at(x, y) == s.text();
+        for (int x = x1; x <= x2; ++x) n += s.at(x, y) == textColour(s);
     return n;
 }
 
@@ -94,7 +81,7 @@ std::vector<bool> rendered(bool hercules, int k, const std::function<void()>& dr
 std::vector<bool> shown(const Shot& s, int k) {
     std::vector<bool> on;
     for (int y = lineY(k) - 7; y <= lineY(k) + 20; ++y)
-        for (int x = 4; x <= 635; ++x) on.push_back(s.at(x, y) == s.text());
+        for (int x = 4; x <= 635; ++x) on.push_back(s.at(x, y) == textColour(s));
     return on;
 }
 
@@ -130,7 +117,7 @@ void runTable(const std::string& name, const std::string& help, const std::vecto
     fs::path d = helpDir(name, &help);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        Shot s = shoot(d, afterTune(c.keys));
+        Shot s = shootHelp(d, afterTune(c.keys));
         EXPECT_EQ(s.run.status, 75) << s.run.err;
         EXPECT_EQ(screenOf(s), c.screen);
     }
@@ -175,12 +162,12 @@ TEST(HelpPaging, FiftyOnePagesShowFifty) {
 TEST(HelpPaging, AShortLastPageShowsItsLinesAndLeavesTheRestEmpty) {
     std::string help = pages(2) + page(3, 4);
     fs::path d = helpDir("help_short", &help);
-    Shot s = shoot(d, afterTune("End"));
+    Shot s = shootHelp(d, afterTune("End"));
     ASSERT_EQ(screenOf(s), 3);
     for (int k = 2; k <= 4; ++k) EXPECT_GT(textPixels(s, k), 0) << "line " << k;
     // Page 2's lines 5 to 9 must not stand on page 3.
     for (int k = 5; k <= 9; ++k) EXPECT_EQ(textPixels(s, k), 0) << "line " << k;
-    EXPECT_EQ(screenOf(shoot(d, afterTune("End PgDn"))), Closing);
+    EXPECT_EQ(screenOf(shootHelp(d, afterTune("End PgDn"))), Closing);
 }
 
 TEST(HelpPaging, PagesOnTheMonochromeAdapter) {
@@ -189,7 +176,7 @@ TEST(HelpPaging, PagesOnTheMonochromeAdapter) {
     int unit = hashPixels(true);
     for (auto [keys, expected] : {std::pair{"", 1}, {"End", 3}, {"End PgUp", 2}}) {
         SCOPED_TRACE(keys);
-        Shot s = shoot(d, afterTune(keys), true);
+        Shot s = shootHelp(d, afterTune(keys), true);
         EXPECT_EQ(s.run.status, 75);
         EXPECT_EQ(textPixels(s, 1), expected * unit);
     }
@@ -209,7 +196,7 @@ TEST(HelpPaging, OptionLinesAreIndented) {
     fs::path d = helpDir("help_indent", &help);
     for (bool hercules : {false, true}) {
         SCOPED_TRACE(hercules ? "hercules" : "vga");
-        Shot s = shoot(d, afterTune(""), hercules);
+        Shot s = shootHelp(d, afterTune(""), hercules);
         for (int k = 1; k <= 9; ++k) {
             SCOPED_TRACE(lines[k - 1].text);
             auto y = static_cast<int16_t>(lineY(k));
@@ -221,7 +208,7 @@ TEST(HelpPaging, OptionLinesAreIndented) {
 
 TEST(HelpBoxes, AMissingHelpFileShowsItsBoxWhichTakesOnlyEnter) {
     fs::path d = helpDir("help_missing", nullptr);
-    Shot waiting = shoot(d, afterTune("Esc x PgDn Home Left"), false, {{"KHOSOP_TONES", (d / "tones").string()}});
+    Shot waiting = shootHelp(d, afterTune("Esc x PgDn Home Left"), false, {{"KHOSOP_TONES", (d / "tones").string()}});
     EXPECT_EQ(waiting.run.status, 75);
     EXPECT_EQ(screenOf(waiting), Box);
     // The attention signal, once the tune is over.
@@ -230,7 +217,7 @@ TEST(HelpBoxes, AMissingHelpFileShowsItsBoxWhichTakesOnlyEnter) {
     for (uint64_t at = 0, hz = 0; log >> at >> hz;) signal |= at >= 12000 && hz == 440;
     EXPECT_TRUE(signal);
 
-    Shot back = shoot(d, afterTune("Esc x Enter"));
+    Shot back = shootHelp(d, afterTune("Esc x Enter"));
     EXPECT_EQ(back.run.status, 75);
     EXPECT_EQ(screenOf(back), Menu);
 }
@@ -239,7 +226,7 @@ TEST(HelpBoxes, AMissingHelpFileShowsItsBoxWhichTakesOnlyEnter) {
 // that the store held before, from an earlier load or from this one, is shown.
 TEST(HelpBoxes, AHelpFileWithoutPagesShowsItsBoxAndNoOldRecord) {
     fs::path missingDir = helpDir("help_none_missing", nullptr);
-    Shot missing = shoot(missingDir, afterTune(""));
+    Shot missing = shootHelp(missingDir, afterTune(""));
     struct Refused {
         const char* what;
         std::string help;
@@ -253,7 +240,7 @@ TEST(HelpBoxes, AHelpFileWithoutPagesShowsItsBoxAndNoOldRecord) {
         // line would count as page 8.
         writeFile(d / "TEST1.TST", page(8) + page(9));
         const std::string testFirst = "wait:12000 Enter Ctrl-C y Enter F1 ";
-        Shot box = shoot(d, testFirst + "Esc PgDn End x");
+        Shot box = shootHelp(d, testFirst + "Esc PgDn End x");
         EXPECT_EQ(box.run.status, 75);
         EXPECT_EQ(screenOf(box), Box);
         EXPECT_EQ(textPixels(box, 1, 4, 170), 0);  // no page line beside the box
@@ -263,7 +250,7 @@ TEST(HelpBoxes, AHelpFileWithoutPagesShowsItsBoxAndNoOldRecord) {
             for (int x = 192; x <= 448; ++x) differ += box.at(x, y) != missing.at(x, y);
         EXPECT_GT(differ, 0);
 
-        Shot back = shoot(d, testFirst + "Enter End PgDn");
+        Shot back = shootHelp(d, testFirst + "Enter End PgDn");
         EXPECT_EQ(back.run.status, 75);
         EXPECT_EQ(screenOf(back), Menu);
     }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,16 @@ std::string header(int recordSize, int lastRow, std::string signature = "ZEK_*.F
                    int lengthByte = 32) {
     return std::string(1, static_cast<char>(lengthByte)) + signature + std::string(5, '\0') + le16(recordSize) +
            le16(lastRow);
+}
+
+// The status the program ends with inside `run`, or -1 when it goes on.
+int exitStatusOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const dos::ProgramExit& e) {
+        return e.status;
+    }
+    return -1;
 }
 
 class ScreenImage : public ::testing::Test {
@@ -109,12 +120,7 @@ TEST_F(ScreenImage, AFileThatEndsEarlyIsARunTimeError) {
         clearView();
         writeFile("P.FIG", c.bytes);
         testing::internal::CaptureStdout();
-        int status = -1;
-        try {
-            showPicture(0, 0, "P.FIG");
-        } catch (const dos::ProgramExit& e) {
-            status = e.status;
-        }
+        int status = exitStatusOf([] { showPicture(0, 0, "P.FIG"); });
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 100);
         EXPECT_EQ(out.rfind("Runtime error 100", 0), 0u) << out;
@@ -139,12 +145,7 @@ TEST_F(ScreenImage, AFailedRowReadReportsItsOwnCodeAfterTheGoodRows) {
     // second row's read fails.
     host::install(std::make_unique<FaultingHost>(4));
     testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-        showPicture(0, 0, "P.FIG");
-    } catch (const dos::ProgramExit& e) {
-        status = e.status;
-    }
+    int status = exitStatusOf([] { showPicture(0, 0, "P.FIG"); });
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, dos::CriticalErrorBase + 2);
     EXPECT_EQ(out.rfind("Runtime error 152", 0), 0u) << out;
@@ -153,12 +154,7 @@ TEST_F(ScreenImage, AFailedRowReadReportsItsOwnCodeAfterTheGoodRows) {
 
 TEST_F(ScreenImage, AMissingFileEndsInTextModeWithItsMessage) {
     testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-        showPicture(0, 0, "NONE.FIG");
-    } catch (const dos::ProgramExit& e) {
-        status = e.status;
-    }
+    int status = exitStatusOf([] { showPicture(0, 0, "NONE.FIG"); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nfile NONE.FIG not found\n\n");
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(graph::visibleScreen().graphicsOn);
@@ -175,12 +171,7 @@ TEST_F(ScreenImage, TitlePictureSizeCheck) {
     }
     fs::remove("TITLE2.FIG");
     testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-        checkTitlePicture();
-    } catch (const dos::ProgramExit& e) {
-        status = e.status;
-    }
+    int status = exitStatusOf([] { checkTitlePicture(); });
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(out.rfind("Runtime error 2", 0), 0u);
