@@ -3,6 +3,7 @@
 
 #include "choice/line_editor.h"
 #include "dos/critical_error.h"
+#include "dos/files.h"
 #include "graph.h"
 #include "shell/shell.h"
 #include "sound/signals.h"

@@ -1,10 +1,10 @@
 #include "dos/console.h"
 #include "help/help_viewer.h"
 
+#include "dos/files.h"
 #include "graph.h"
-#include "shell/shell.h"
 #include "sound/signals.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "ui/charset.h"
 #include "ui/display.h"
 #include "ui/font.h"

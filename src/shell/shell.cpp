@@ -2,6 +2,7 @@
 
 #include "dos/console.h"
 #include "dos/critical_error.h"
+#include "dos/files.h"
 #include "graph.h"
 #include "choice/choose_file.h"
 #include "help/help_viewer.h"
@@ -9,8 +10,8 @@
 #include "sound/music.h"
 #include "sound/signals.h"
 #include "testfile/file_list.h"
-#include "testfile/test_file.h"
-#include "testrun/test_run.h"
+#include "testfile/questions.h"
+#include "testrun/attempt.h"
 #include "ui/charset.h"
 #include "ui/display.h"
 #include "ui/font.h"
@@ -163,13 +164,6 @@ int16_t tuneFactorFor(const char* argument) {
     if (negative) value = 0;   // a negative argument plays at the normal speed
     if (value > 6) value = 6;
     return static_cast<int16_t>(1 + value);
-}
-
-bool fileExists(dos::File& file) {
-    dos::openRead(file, dos::Check::Caught);
-    if (dos::ioResult() != 0) return false;
-    dos::close(file);
-    return true;
 }
 
 char runMainMenu() {

@@ -20,9 +20,6 @@ extern int16_t tuneFactor;
 // The whole program: start-up, the main loop, shut-down.
 void runShell();
 
-// Opens the file for reading with the failure caught, closes it again.
-bool fileExists(dos::File& file);
-
 // 1 + the argument clamped to 0..6; a missing or invalid argument counts as 0.
 int16_t tuneFactorFor(const char* argument);
 

@@ -1,4 +1,4 @@
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 
 QuestionRecord questions[MaxQuestions + 1];
 int16_t answerKeys[MaxQuestions + 1];

@@ -2,7 +2,7 @@
 
 #include "graph.h"
 #include "shell/shell.h"
-#include "testrun/test_run.h"
+#include "testrun/attempt.h"
 #include "ui/charset.h"
 #include "ui/display.h"
 #include "ui/font.h"

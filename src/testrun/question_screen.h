@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "ui/text.h"
 
 // What the key that ends a question asks the test run to do.

@@ -11,7 +11,7 @@
 
 #include "dos.h"
 #include "host.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "dos/dos_internal.h"
 #include "graph.h"
 #include "help/help_viewer.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "ui/charset.h"
 #include "support/fake_host.h"
 #include "support/graph_fixture.h"

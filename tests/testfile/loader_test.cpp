@@ -12,7 +12,7 @@
 
 #include "dos.h"
 #include "host.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 
 using namespace std::string_literals;
 

@@ -7,9 +7,9 @@
 #include "shell/shell.h"
 #include "support/fake_host.h"
 #include "support/graph_fixture.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "testrun/question_screen.h"
-#include "testrun/test_run.h"
+#include "testrun/attempt.h"
 #include "ui/charset.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "support/fake_host.h"
 #include "support/graph_fixture.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "testrun/report.h"
 #include "ui/charset.h"
 #include "ui/font.h"

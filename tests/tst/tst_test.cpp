@@ -10,7 +10,7 @@
 
 #include "support/run_program.h"
 #include "tool_run.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "testrun/question_screen.h"
 #include "ui/charset.h"
 

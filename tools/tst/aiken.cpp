@@ -5,7 +5,7 @@
 
 #include "check.h"
 #include "encoding.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "ui/charset.h"
 
 namespace tst {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dos.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "testrun/question_screen.h"
 #include "ui/charset.h"
 #include "ui/font.h"

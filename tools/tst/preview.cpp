@@ -8,9 +8,9 @@
 #include "graph.h"
 #include "png_writer.h"
 #include "shell/shell.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "testrun/question_screen.h"
-#include "testrun/test_run.h"
+#include "testrun/attempt.h"
 #include "ui/display.h"
 
 namespace tst {

@@ -13,7 +13,7 @@
 #include "support/fake_host.h"
 #include "support/graph_fixture.h"
 #include "support/run_program.h"
-#include "testrun/test_run.h"
+#include "testrun/attempt.h"
 #include "ui/charset.h"
 #include "ui/font.h"
 

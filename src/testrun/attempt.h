@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "dos.h"
-#include "testfile/test_file.h"
+#include "testfile/questions.h"
 #include "ui/text.h"
 
 // The answer highlighted for each question, [1..50]: 1..5, or 0 for none.

@@ -1,7 +1,8 @@
 #include "dos/console.h"
-#include "testrun/test_run.h"
+#include "testrun/attempt.h"
 
 #include "dos.h"
+#include "dos/files.h"
 #include "shell/shell.h"
 #include "sound/signals.h"
 #include "testrun/question_screen.h"
