@@ -1,7 +1,5 @@
 // The test file loader on arbitrary bytes: it must load without a fault and
 // keep every limit of the in-memory test.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "dos.h"
+#include "fuzz/fuzz_support.h"
 #include "host.h"
 #include "testfile/questions.h"
 
@@ -31,13 +30,13 @@ void require(bool holds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/fuzz_loader.XXXXXX";
-    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+    fuzz::makeScratchFolder("fuzz_loader");
     host::install(std::make_unique<QuietHost>());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::InScratchFolder here;
     {
         std::ofstream f("T.TST", std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

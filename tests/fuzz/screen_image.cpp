@@ -14,6 +14,7 @@
 #include <string>
 
 #include "dos.h"
+#include "fuzz/fuzz_support.h"
 #include "graph.h"
 #include "host.h"
 #include "ui/display.h"
@@ -53,9 +54,8 @@ void closePictureHandles() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/fuzz_screen_image.XXXXXX";
-    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
-    picturePath = std::string(dir) + "/P.FIG";
+    fuzz::makeScratchFolder("fuzz_screen_image");
+    picturePath = (fuzz::scratchFolder() / "P.FIG").string();
     // The not-found message and the run-time error reports go to standard output.
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
+    const fuzz::InScratchFolder here;
     bool hercules = (data[0] & 1) != 0;
     auto x = static_cast<int16_t>(data[1] | (data[2] << 8));
     auto y = static_cast<int16_t>(data[3] | (data[4] << 8));

@@ -1,0 +1,67 @@
+// khosop-tst on arbitrary bytes: check (as a test file and as the help
+// text), encode, decode and aiken, run as the command line runs them on a
+// file of this run's scratch folder.  Input: one byte (bits 0..2: the
+// command, bit 3: Thai messages), then the file's bytes.  The exit status is
+// one the manual names, and nothing but the input and a complete output is
+// left in the folder.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "authoring.h"
+#include "fuzz/fuzz_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void require(bool holds) {
+    if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::makeScratchFolder("fuzz_tst_tool");
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const fuzz::InScratchFolder here;
+    const int command = data[0] & 7;
+    setenv("LANG", (data[0] & 8) != 0 ? "th_TH.UTF-8" : "C", 1);
+    static const char* const inputs[] = {"IN.TST", "HELP.TXT", "IN.txt", "IN.TST", "IN.txt"};
+    const std::string input = inputs[command % 5];
+    {
+        std::ofstream f(input, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    }
+    std::vector<std::string> args;
+    switch (command % 5) {
+        case 0:
+        case 1: args = {"check", input}; break;
+        case 2: args = {"encode", input, "OUT.TST"}; break;
+        case 3: args = {"decode", input}; break;
+        default: args = {"aiken", input, "OUT.TST"}; break;
+    }
+    std::ostringstream out, err;
+    const int status = tst::runTool(args, out, err);
+    require(status >= 0 && status <= 2);
+    if (args.size() == 3) require(status != 0 || fs::is_regular_file("OUT.TST"));
+    for (const fs::directory_entry& e : fs::directory_iterator(".")) {
+        const std::string name = e.path().filename().string();
+        require(name == input || name == "OUT.TST");
+    }
+    std::error_code ec;
+    fs::remove("OUT.TST", ec);
+    fs::remove(input, ec);
+    return 0;
+}
