@@ -149,7 +149,7 @@ TEST_F(Command, EncodeWritesTheFileOrNothing) {
 
 TEST_F(Command, DecodePrintsUtf8AndUsageIsRefused) {
     writeFile(dir / "T.TST", bytes({161, '.', 13, 10, 134}));
-    EXPECT_EQ(run({"decode", (dir / "T.TST").string()}), 0);
+    EXPECT_EQ(run({"decode", (dir / "T.TST").string()}), 1);  // a warning, as the manual says
     EXPECT_EQ(out.str(), "\xE0\xB8\x81.\n\xEF\xBF\xBD");
     EXPECT_NE(err.str().find("stand for no character: 1"), std::string::npos) << err.str();
     for (std::vector<std::string> args : {std::vector<std::string>{}, {"encode", "only-one"}, {"frobnicate", "x"}}) {

@@ -1,12 +1,12 @@
 #include "authoring.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <new>
 
 #include "aiken.h"
 #include "check.h"
 #include "encoding.h"
+#include "files.h"
 #include "messages.h"
 #include "preview.h"
 
@@ -19,35 +19,38 @@ struct Context {
     std::ostream& err;
     Language language;
 
-    void fileError(const std::string& path, Msg msg) const {
-        err << path << ": " << say(language, Msg::Error) << ": " << say(language, msg) << '\n';
+    void fileError(const std::string& path, Msg msg, const FileOutcome& why = {}) const {
+        err << path << ": " << say(language, Msg::Error) << ": ";
+        if (why.why == FileOutcome::Why::SameAsInput) err << describe(why, language) << '\n';
+        else if (why) err << say(language, msg) << '\n';
+        else err << say(language, msg) << ": " << describe(why, language) << '\n';
+    }
+
+    // The input read whole, or a message and false.
+    bool read(const std::string& path, std::string& bytes) const {
+        FileOutcome outcome = readInput(path, bytes);
+        if (!outcome) fileError(path, Msg::FileUnreadable, outcome);
+        return static_cast<bool>(outcome);
+    }
+
+    // The output checked before anything is done, then written whole.
+    bool mayWrite(const std::string& input, const std::string& path) const {
+        FileOutcome outcome = checkOutput(input, path);
+        if (!outcome) fileError(path, Msg::FileUnwritable, outcome);
+        return static_cast<bool>(outcome);
+    }
+    bool write(const std::string& path, const std::string& bytes) const {
+        FileOutcome outcome = replaceFile(path, bytes);
+        if (!outcome) fileError(path, Msg::FileUnwritable, outcome);
+        return static_cast<bool>(outcome);
     }
 };
-
-bool readWhole(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
-    return !in.bad();
-}
-
-bool writeWhole(const std::string& path, const std::string& bytes) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (out && out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && out.flush()) return true;
-    }
-    std::remove(path.c_str());  // never leave half a file behind
-    return false;
-}
 
 int checkCommand(const std::vector<std::string>& files, const Context& c) {
     int status = Clean;
     for (const std::string& file : files) {
         std::string bytes;
-        if (!readWhole(file, bytes)) {
-            c.fileError(file, Msg::FileUnreadable);
+        if (!c.read(file, bytes)) {
             status = Errors;
             continue;
         }
@@ -71,10 +74,7 @@ int reportWritten(const std::string& shownAs, const std::string& source, const s
 
 int encodeCommand(const std::string& in, const std::string& outPath, const Context& c) {
     std::string text;
-    if (!readWhole(in, text)) {
-        c.fileError(in, Msg::FileUnreadable);
-        return Errors;
-    }
+    if (!c.read(in, text) || !c.mayWrite(in, outPath)) return Errors;
     std::string codes;
     EncodeFault fault;
     if (!encodeText(text, codes, fault)) {
@@ -86,20 +86,14 @@ int encodeCommand(const std::string& in, const std::string& outPath, const Conte
               << '\n';
         return Errors;
     }
-    if (!writeWhole(outPath, codes)) {
-        c.fileError(outPath, Msg::FileUnwritable);
-        return Errors;
-    }
+    if (!c.write(outPath, codes)) return Errors;
     // Lines of the result are the lines of the input, one for one.
     return reportWritten(in, in, outPath, codes, c);
 }
 
 int aikenCommand(const std::string& in, const std::string& outPath, const Context& c) {
     std::string text;
-    if (!readWhole(in, text)) {
-        c.fileError(in, Msg::FileUnreadable);
-        return Errors;
-    }
+    if (!c.read(in, text) || !c.mayWrite(in, outPath)) return Errors;
     std::string codes;
     AikenFault fault;
     if (!convertAiken(text, codes, fault, c.language)) {
@@ -109,25 +103,19 @@ int aikenCommand(const std::string& in, const std::string& outPath, const Contex
               << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
         return Errors;
     }
-    if (!writeWhole(outPath, codes)) {
-        c.fileError(outPath, Msg::FileUnwritable);
-        return Errors;
-    }
+    if (!c.write(outPath, codes)) return Errors;
     return reportWritten(outPath, in, outPath, codes, c);
 }
 
 int decodeCommand(const std::string& file, const Context& c) {
     std::string codes;
-    if (!readWhole(file, codes)) {
-        c.fileError(file, Msg::FileUnreadable);
-        return Errors;
-    }
+    if (!c.read(file, codes)) return Errors;
     std::size_t unknown = 0;
     c.out << decodeText(codes, unknown);
     if (unknown > 0)
         c.err << file << ": " << say(c.language, Msg::Warning) << ": "
               << say(c.language, Msg::DecodeUnknown, {std::to_string(unknown)}) << '\n';
-    return Clean;
+    return unknown > 0 ? WarningsOnly : Clean;
 }
 
 int previewCommand(const std::vector<std::string>& args, const Context& c) {
@@ -148,27 +136,24 @@ int previewCommand(const std::vector<std::string>& args, const Context& c) {
     if (plain.size() != 2) return -1;
     const std::string& file = plain[0];
     std::string bytes;
-    if (!readWhole(file, bytes)) {
-        c.fileError(file, Msg::FileUnreadable);
-        return Errors;
-    }
+    if (!c.read(file, bytes)) return Errors;
     CheckResult result = checkCodes(bytes, kindOfName(file), c.language);
     printReport(c.out, file, result, c.language);
     if (!writePreview(file, plain[1], result, options, c.language, c.err)) return Errors;
     if (result.refused || result.questionCount == 0)
         c.out << file << ": " << say(c.language, Msg::PreviewNoPictures, {plain[1]}) << '\n';
     else
-        c.out << file << ": " << say(c.language, Msg::PreviewWritten, {std::to_string(result.questionCount), plain[1]})
+        c.out << file << ": "
+              << say(c.language, Msg::PreviewWritten, {countOf(c.language, result.questionCount, Msg::PictureNoun), plain[1]})
               << '\n';
     return result.status();
 }
 
 void usage(std::ostream& s, Language language) { s << say(language, Msg::Usage); }
 
-}  // namespace
-
-int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Context c{out, err, environmentLanguage()};
+int runCommand(const std::vector<std::string>& args, const Context& c) {
+    std::ostream& out = c.out;
+    std::ostream& err = c.err;
     if (args.empty()) {
         usage(err, c.language);
         return Errors;
@@ -193,6 +178,18 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         << say(c.language, known ? Msg::BadArguments : Msg::UnknownCommand, {command}) << "\n\n";
     usage(err, c.language);
     return Errors;
+}
+
+}  // namespace
+
+int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Context c{out, err, environmentLanguage()};
+    try {
+        return runCommand(args, c);
+    } catch (const std::bad_alloc&) {
+        err << "khosop-tst: " << say(c.language, Msg::Error) << ": " << say(c.language, Msg::OutOfMemory) << '\n';
+        return Errors;
+    }
 }
 
 }  // namespace tst

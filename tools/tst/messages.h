@@ -23,6 +23,12 @@ enum class Msg : uint16_t {
     FileUnreadable,
     FileUnwritable,
     DirectoryUnwritable,
+    IsDirectory,
+    NotRegularFile,
+    TooLarge,
+    ReadOnly,
+    SameAsInput,
+    OutOfMemory,
     // the file as a whole
     EmptyFile,
     FirstLineEmpty,
@@ -108,6 +114,7 @@ enum class Msg : uint16_t {
     NothingWritten,
     // preview
     PreviewWritten,
+    PictureNoun,
     PreviewTitle,
     PreviewKey,
     PreviewNoKey,

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <vector>
+
+#include "files.h"
 
 #include "graph.h"
 #include "png_writer.h"
@@ -67,10 +69,9 @@ void writeMessages(std::ostream& html, const std::string& name, const CheckResul
         html << "<p class=\"clean\">" << escaped(say(language, Msg::PreviewClean)) << "</p>\n";
 }
 
-bool writeIndex(const std::string& path, const std::string& name, const CheckResult& result, bool pictures,
-                int width, int height, Language language) {
-    std::ofstream html(path, std::ios::binary | std::ios::trunc);
-    if (!html) return false;
+FileOutcome writeIndex(const std::string& path, const std::string& name, const CheckResult& result, bool pictures,
+                       int width, int height, Language language) {
+    std::ostringstream html;
     const std::string title = say(language, Msg::PreviewTitle, {name});
     html << "<!DOCTYPE html>\n<html lang=\"" << (language == Language::Thai ? "th" : "en") << "\">\n<head>\n"
          << "<meta charset=\"utf-8\">\n<title>" << escaped(title) << "</title>\n"
@@ -119,8 +120,19 @@ bool writeIndex(const std::string& path, const std::string& name, const CheckRes
         html << "</ul>\n";
     }
     html << "</body>\n</html>\n";
-    html.flush();
-    return static_cast<bool>(html);
+    return replaceFile(path, html.str());
+}
+
+void reportUnwritable(std::ostream& err, const std::string& path, const FileOutcome& why, Language language) {
+    err << path << ": " << say(language, Msg::Error) << ": ";
+    if (why.why == FileOutcome::Why::SameAsInput) err << describe(why, language) << '\n';
+    else err << say(language, Msg::FileUnwritable) << ": " << describe(why, language) << '\n';
+}
+
+// Pictures of an earlier preview of a longer test; only names this preview
+// itself writes, never the test file being shown.
+void removeOlderPictures(const fs::path& dir, int from, const std::string& fileName) {
+    for (int q = from; q <= MaxQuestions; ++q) removeOwnFile((dir / previewPictureName(q)).string(), fileName);
 }
 
 }  // namespace
@@ -142,11 +154,20 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
             << '\n';
         return false;
     }
-    if (result.refused || result.questionCount == 0) {
-        if (!writeIndex(index, fileName, result, false, 0, 0, language)) {
-            err << index << ": " << say(language, Msg::Error) << ": " << say(language, Msg::FileUnwritable) << '\n';
+    // Nothing it writes may replace the test file it shows.
+    for (int q = 0; q <= MaxQuestions; ++q) {
+        const std::string path = q == 0 ? index : (dir / previewPictureName(q)).string();
+        if (sameFile(fileName, path)) {
+            reportUnwritable(err, path, FileOutcome{FileOutcome::Why::SameAsInput}, language);
             return false;
         }
+    }
+    if (result.refused || result.questionCount == 0) {
+        if (FileOutcome written = writeIndex(index, fileName, result, false, 0, 0, language); !written) {
+            reportUnwritable(err, index, written, language);
+            return false;
+        }
+        removeOlderPictures(dir, 1, fileName);
         return true;
     }
 
@@ -168,8 +189,11 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
         view = graph::visibleScreen();
         const std::string picture = (dir / previewPictureName(q)).string();
         std::string why;
-        if (!host::writeScreenPng(picture, view, why)) {
-            err << picture << ": " << say(language, Msg::Error) << ": " << why << '\n';
+        FileOutcome written =
+            replaceFile(picture, [&](const std::string& temporary) { return host::writeScreenPng(temporary, view, why); });
+        if (!written) {
+            err << picture << ": " << say(language, Msg::Error) << ": " << (why.empty() ? describe(written, language) : why)
+                << '\n';
             workImage = nullptr;
             graph::CloseGraph();
             return false;
@@ -177,10 +201,11 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
     }
     workImage = nullptr;
     graph::CloseGraph();
-    if (!writeIndex(index, fileName, result, true, view.width, view.height, language)) {
-        err << index << ": " << say(language, Msg::Error) << ": " << say(language, Msg::FileUnwritable) << '\n';
+    if (FileOutcome written = writeIndex(index, fileName, result, true, view.width, view.height, language); !written) {
+        reportUnwritable(err, index, written, language);
         return false;
     }
+    removeOlderPictures(dir, result.questionCount + 1, fileName);
     return true;
 }
 
