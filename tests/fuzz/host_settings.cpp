@@ -10,7 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "dos.h"
 #include "fuzz/fuzz_support.h"
@@ -56,15 +60,40 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+// setenv keeps every value it was ever given; each variable here has one
+// buffer of its own, handed to putenv and rewritten in place.
+struct Slot {
+    std::unique_ptr<char[]> entry;
+    std::size_t capacity = 0;
+};
+Slot slots[std::size(Variables)];
+
+void set(std::size_t i, std::string_view value) {
+    const std::string entry = std::string(Variables[i]) + "=" + std::string(value);
+    Slot& slot = slots[i];
+    if (entry.size() + 1 > slot.capacity) {
+        auto bigger = std::make_unique<char[]>(entry.size() + 1);
+        std::memcpy(bigger.get(), entry.c_str(), entry.size() + 1);
+        putenv(bigger.get());
+        slot.entry = std::move(bigger);
+        slot.capacity = entry.size() + 1;
+    } else {
+        std::memcpy(slot.entry.get(), entry.c_str(), entry.size() + 1);
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::InScratchFolder here;
     std::size_t at = 0;
-    for (const char* variable : Variables) {
+    for (std::size_t i = 0; i < std::size(Variables); ++i) {
         std::size_t end = at;
         while (end < size && data[end] != 0) ++end;
-        std::string value(reinterpret_cast<const char*>(data) + at, end - at);
-        if (value.empty()) unsetenv(variable);
-        else setenv(variable, value.c_str(), 1);
+        // Empty means unset to the platform.
+        set(i, std::string_view(reinterpret_cast<const char*>(data) + at, end - at));
         at = end < size ? end + 1 : end;
     }
     char name[] = "khosop";
