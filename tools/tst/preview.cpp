@@ -192,8 +192,8 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
         FileOutcome written =
             replaceFile(picture, [&](const std::string& temporary) { return host::writeScreenPng(temporary, view, why); });
         if (!written) {
-            err << picture << ": " << say(language, Msg::Error) << ": " << (why.empty() ? describe(written, language) : why)
-                << '\n';
+            err << picture << ": " << say(language, Msg::Error) << ": " << say(language, Msg::FileUnwritable) << ": "
+                << (why.empty() ? describe(written, language) : why) << '\n';
             workImage = nullptr;
             graph::CloseGraph();
             return false;
