@@ -54,18 +54,6 @@ void showSummary(int16_t pageCount) {
     dos::delay(2000);  // keys pressed meanwhile wait for the paging loop
 }
 
-void drawPage(const QuestionRecord& page, int16_t number) {
-    setDrawColour(3);
-    clearScreenFramed();
-    drawHeaderBar(viewerTitle, "HELP.TXT", number);
-    setDrawColour(14);
-    drawText(18, 45, page.lines[1]);
-    for (int k = 2; k <= LinesPerQuestion; ++k)
-        drawText(isOptionLine(page.lines[k]) ? 42 : 18, static_cast<int16_t>(28 * k + 17), page.lines[k]);
-    setDrawColour(3);
-    drawTitleBar(63, 4, 315, 635, 345, legend);
-}
-
 PendingKey readPagingKey() {
     for (;;) {
         uint8_t c = dos::readKey();
@@ -94,6 +82,18 @@ void showClosingPanel() {
 
 }  // namespace
 
+void drawHelpPage(const QuestionRecord& page, int16_t number) {
+    setDrawColour(3);
+    clearScreenFramed();
+    drawHeaderBar(viewerTitle, "HELP.TXT", number);
+    setDrawColour(14);
+    drawText(18, 45, page.lines[1]);
+    for (int k = 2; k <= LinesPerQuestion; ++k)
+        drawText(isOptionLine(page.lines[k]) ? 42 : 18, static_cast<int16_t>(28 * k + 17), page.lines[k]);
+    setDrawColour(3);
+    drawTitleBar(63, 4, 315, 635, 345, legend);
+}
+
 void showHelp(dos::File& file, const char* fileName) {
     dos::assign(file, fileName);
     if (!fileExists(file)) {
@@ -116,7 +116,7 @@ void showHelp(dos::File& file, const char* fileName) {
         if (noRedraw)
             noRedraw = false;
         else
-            drawPage(shown, page);
+            drawHelpPage(shown, page);
         switch (readPagingKey()) {
             case EscKey: return;
             case HomeKey:

@@ -220,6 +220,7 @@ constexpr Text texts[] = {
     {Msg::PreviewClean, "nothing to report", "ไม่พบปัญหา"},
     {Msg::PreviewWholeFile, "The whole file", "ทั้งแฟ้ม"},
     {Msg::PreviewQuestion, "Question {1}", "ข้อ {1}"},
+    {Msg::PreviewPage, "Page {1}", "หน้า {1}"},
     {Msg::PreviewNothing, "no question to show", "ไม่มีข้อสอบให้แสดง"},
     {Msg::PreviewNoPictures, "the program refuses this file: no pictures, only index.html written to {1}",
      "โปรแกรมจะไม่รับแฟ้มนี้ จึงไม่มีภาพ เขียนเฉพาะ index.html ลงใน {1}"},
@@ -236,7 +237,8 @@ constexpr Text texts[] = {
      "  aiken IN.txt OUT.TST   a test in the Aiken text format to the program's format\n"
      "  preview FILE.TST OUTDIR [--adapter vga|hercules] [--key]\n"
      "                         one PNG per question as the program shows it (with --key\n"
-     "                         the right answer highlighted) and OUTDIR/index.html\n"
+     "                         the right answer highlighted) and OUTDIR/index.html;\n"
+     "                         for HELP.TXT one PNG per page as the help viewer shows it\n"
      "  --help                 this text\n"
      "\n"
      "Exit status: 0 nothing to report, 1 warnings only, 2 errors (a file the program\n"
@@ -255,8 +257,9 @@ constexpr Text texts[] = {
      "  decode แฟ้ม.TST         แปลงรหัสอักษรของโปรแกรมเป็น UTF-8 ออกทางเอาต์พุตมาตรฐาน\n"
      "  aiken IN.txt OUT.TST   แปลงข้อสอบรูปแบบ Aiken เป็นรูปแบบของโปรแกรม\n"
      "  preview แฟ้ม.TST ไดเรกทอรี [--adapter vga|hercules] [--key]\n"
-     "                         ภาพ PNG ข้อละหนึ่งภาพแบบที่โปรแกรมแสดง (--key ไฮไลต์\n"
-     "                         คำตอบที่ถูก) และ index.html ในไดเรกทอรีนั้น\n"
+     "                         ภาพ PNG ข้อละหนึ่งภาพแบบที่โปรแกรมแสดง (--key วางแถบเลือก\n"
+     "                         ไว้ที่คำตอบที่ถูก) และ index.html ในโฟลเดอร์นั้น สำหรับ\n"
+     "                         HELP.TXT ได้ภาพหน้าละหนึ่งภาพแบบที่หน้าจอคำแนะนำแสดง\n"
      "  --help                 ข้อความนี้\n"
      "\n"
      "สถานะเมื่อจบ: 0 ไม่มีอะไรต้องแจ้ง, 1 มีเฉพาะคำเตือน, 2 มีข้อผิดพลาด (แฟ้มที่โปรแกรมไม่รับ\n"
