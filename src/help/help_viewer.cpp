@@ -27,7 +27,7 @@ constexpr auto enterLabel = thaiCodes<21>("-กลับสู่เมนูห
 static_assert(closingMessage.length == 21 && enterLabel.length == 21 && enterLabel.codes[0] == '-');
 
 constexpr auto missingLine1 = thaiCodesCentred<40>("ไม่พบแฟ้มคำแนะนำ HELP.TXT");
-constexpr auto missingLine2 = thaiCodesCentred<35>("กรุณาคัดลอกแฟ้มมาไว้ที่นี่");
+constexpr auto missingLine2 = thaiCodesCentred<35>("กรุณาคัดลอกแฟ้มมาไว้ในโฟลเดอร์นี้");
 constexpr auto emptyLine1 = thai("แฟ้มคำแนะนำ HELP.TXT");
 constexpr auto emptyLine2 = thai("ไม่มีหน้าคำแนะนำให้แสดง");
 
