@@ -213,6 +213,14 @@ TEST(ToolPreview, ALaterShorterPreviewRemovesOnlyItsOwnOlderPictures) {
     r = runTst({"preview", (dir / "ONE.TST").string(), out.string()}, {{"LANG", "th_TH.UTF-8"}});
     EXPECT_NE(r.out.find(": เขียนภาพ 1 ภาพและ index.html ลงใน "), std::string::npos) << r.out;
 
+    // The help text's pages and a test's questions do not stand side by side either.
+    writeFile(dir / "HELP.TXT", "Help page\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    ASSERT_EQ(runTst({"preview", (dir / "HELP.TXT").string(), out.string()}).status, 0);
+    EXPECT_TRUE(fs::exists(out / "page01.png"));
+    EXPECT_FALSE(fs::exists(out / "q01.png"));
+    ASSERT_EQ(runTst({"preview", (dir / "ONE.TST").string(), out.string()}).status, 0);
+    EXPECT_FALSE(fs::exists(out / "page01.png"));
+
     // A file the program refuses leaves no picture of an earlier preview either.
     writeFile(dir / "EMPTY.TST", "");
     r = runTst({"preview", (dir / "EMPTY.TST").string(), out.string()});

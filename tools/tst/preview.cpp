@@ -133,10 +133,13 @@ void reportUnwritable(std::ostream& err, const std::string& path, const FileOutc
     else err << say(language, Msg::FileUnwritable) << ": " << describe(why, language) << '\n';
 }
 
-// Pictures of an earlier preview of a longer test; only names this preview
-// itself writes, never the test file being shown.
-void removeOlderPictures(const fs::path& dir, int from, const std::string& fileName) {
-    for (int q = from; q <= MaxQuestions; ++q) removeOwnFile((dir / previewPictureName(q)).string(), fileName);
+// Pictures an earlier preview left that this one does not write: of a
+// longer test, or of the help text when this is a test and the other way
+// round.  Only names a preview itself writes, never the file being shown.
+void removeOlderPictures(const fs::path& dir, const CheckResult& result, int written, const std::string& fileName) {
+    for (FileKind kind : {FileKind::Test, FileKind::Help})
+        for (int q = kind == result.kind ? written + 1 : 1; q <= MaxQuestions; ++q)
+            removeOwnFile((dir / previewPictureName(q, kind)).string(), fileName);
 }
 
 }  // namespace
@@ -158,9 +161,9 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
             << '\n';
         return false;
     }
-    // Nothing it writes may replace the test file it shows.
+    // Nothing it writes may replace the file it shows.
     for (int q = 0; q <= MaxQuestions; ++q) {
-        const std::string path = q == 0 ? index : (dir / previewPictureName(q)).string();
+        const std::string path = q == 0 ? index : (dir / previewPictureName(q, result.kind)).string();
         if (sameFile(fileName, path)) {
             reportUnwritable(err, path, FileOutcome{FileOutcome::Why::SameAsInput}, language);
             return false;
@@ -171,7 +174,7 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
             reportUnwritable(err, index, written, language);
             return false;
         }
-        removeOlderPictures(dir, 1, fileName);
+        removeOlderPictures(dir, result, 0, fileName);
         return true;
     }
 
@@ -214,7 +217,7 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
         reportUnwritable(err, index, written, language);
         return false;
     }
-    removeOlderPictures(dir, result.questionCount + 1, fileName);
+    removeOlderPictures(dir, result, result.questionCount, fileName);
     return true;
 }
 
