@@ -16,8 +16,6 @@
 #include <string>
 #include <system_error>
 
-#include <sanitizer/common_interface_defs.h>
-
 #include "host.h"
 
 namespace fuzz {
@@ -107,8 +105,8 @@ inline void makeScratchFolder(const std::string& name) {
     fs::remove_all(folder, ec);
     if (!fs::create_directory(folder, ec)) std::abort();
     scratchFolder() = folder;
+    // libFuzzer's own death callback writes the crashing input; it stays the only one.
     std::atexit(removeScratchFolder);
-    __sanitizer_set_death_callback(removeScratchFolder);
 }
 
 class InScratchFolder {
