@@ -59,7 +59,7 @@ package: deps
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	rm -f $(RELEASE_BUILD)/khosop_*.deb
 	cd $(RELEASE_BUILD) && cpack
-	lintian --fail-on error --suppress-tags running-with-root-privileges $(RELEASE_BUILD)/khosop_*.deb
+	lintian --fail-on error $(RELEASE_BUILD)/khosop_*.deb
 
 bench: build
 	$(BUILD)/khosop_bench
