@@ -58,16 +58,6 @@ std::string tourOfTheProgram(const fs::path& shots) {
 
 const char* const TourShots[] = {"menu.png", "help.png", "question.png", "report.png", "leave.png"};
 
-// The pictures of two tours are the same.
-void expectSameScreens(const fs::path& got, const fs::path& want) {
-    for (const char* name : TourShots) {
-        SCOPED_TRACE(name);
-        Png a = readPng(got / name), b = readPng(want / name);
-        EXPECT_EQ(a.indices, b.indices);
-        EXPECT_EQ(a.palette, b.palette);
-    }
-}
-
 class Installed : public ::testing::Test {
 protected:
     fs::path prefix;
@@ -83,6 +73,21 @@ protected:
                            const std::vector<std::string>& unset = {}) {
         env["KHOSOP_HOST"] = "headless";
         return runProcess(program.string(), dir, {}, env, unset);
+    }
+
+    // The installed program's tour in dir shows the built program's screens in builtDir.
+    void expectTourAsBuilt(const fs::path& dir, const fs::path& builtDir) {
+        fs::path shots = scratchDir("shots"), builtShots = scratchDir("built_shots");
+        RunResult installed = runInstalled(prefix / "bin" / "khosop", dir, {{"KHOSOP_KEYS", tourOfTheProgram(shots)}});
+        EXPECT_EQ(installed.status, 0) << installed.out << installed.err;
+        RunResult built = runKhosop(builtDir, {{"KHOSOP_KEYS", tourOfTheProgram(builtShots)}});
+        ASSERT_EQ(built.status, 0) << built.out << built.err;
+        for (const char* name : TourShots) {
+            SCOPED_TRACE(name);
+            Png a = readPng(shots / name), b = readPng(builtShots / name);
+            EXPECT_EQ(a.indices, b.indices);
+            EXPECT_EQ(a.palette, b.palette);
+        }
     }
 };
 
@@ -112,14 +117,9 @@ TEST_F(Installed, RunsFromAnEmptyFolderAfterItsPrefixMoved) {
 
     // The same tour by the built program in a folder with only the title picture.
     fs::path empty = scratchDir("empty"), picture = scratchDir("picture");
-    fs::path shots = scratchDir("shots"), wantShots = scratchDir("want_shots");
     fs::copy_file(data() / "TITLE2.FIG", picture / "TITLE2.FIG");
     fs::copy_file(data() / "HELP.TXT", picture / "HELP.TXT");
-    RunResult installed = runInstalled(prefix / "bin" / "khosop", empty, {{"KHOSOP_KEYS", tourOfTheProgram(shots)}});
-    EXPECT_EQ(installed.status, 0) << installed.out << installed.err;
-    RunResult built = runKhosop(picture, {{"KHOSOP_KEYS", tourOfTheProgram(wantShots)}});
-    ASSERT_EQ(built.status, 0) << built.out << built.err;
-    expectSameScreens(shots, wantShots);
+    expectTourAsBuilt(empty, picture);
 
     // Only the default test was made, empty, in the current folder; nothing was written to the prefix.
     EXPECT_EQ(namesIn(empty), (std::set<std::string>{"TEST1.TST"}));
@@ -129,14 +129,9 @@ TEST_F(Installed, RunsFromAnEmptyFolderAfterItsPrefixMoved) {
 
 TEST_F(Installed, TakesATestCopiedFromTheSamplesAsTheDemoDoes) {
     fs::path dir = scratchDir("sample"), demo = scratchDir("demo");
-    fs::path shots = scratchDir("shots"), demoShots = scratchDir("demo_shots");
     fs::copy_file(data() / "tests" / "TEST1.TST", dir / "TEST1.TST");
     copyDemoFiles(demo);
-    RunResult installed = runInstalled(prefix / "bin" / "khosop", dir, {{"KHOSOP_KEYS", tourOfTheProgram(shots)}});
-    EXPECT_EQ(installed.status, 0) << installed.out << installed.err;
-    RunResult built = runKhosop(demo, {{"KHOSOP_KEYS", tourOfTheProgram(demoShots)}});
-    ASSERT_EQ(built.status, 0) << built.out << built.err;
-    expectSameScreens(shots, demoShots);
+    expectTourAsBuilt(dir, demo);
     EXPECT_EQ(namesIn(dir), (std::set<std::string>{"TEST1.TST"}));
 }
 
