@@ -52,10 +52,16 @@ test-release:
 	$(MAKE) package WERROR=ON
 	cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The Debian package, build-release/khosop_VERSION_ARCH.deb, checked by lintian.
+# The Debian package, build-release/khosop_VERSION_ARCH.deb, checked by lintian; built
+# with Debian's hardening flags (no -g: the package's programs are stripped).
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g \
+             dpkg-buildflags --get
 package: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DKHOSOP_BENCHMARKS=OFF -DKHOSOP_WERROR=$(WERROR)
+	  -DKHOSOP_BENCHMARKS=OFF -DKHOSOP_WERROR=$(WERROR) \
+	  -DCMAKE_C_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)"
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	rm -f $(RELEASE_BUILD)/khosop_*.deb
 	cd $(RELEASE_BUILD) && cpack
