@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev xvfb xdotool xauth \
+            libbenchmark-dev libthai-dev xvfb xdotool xauth \
             dpkg-dev file lintian appstream desktop-file-utils
 
 all: build
