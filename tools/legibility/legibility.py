@@ -28,6 +28,7 @@ import hashlib
 import json
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -356,6 +357,13 @@ def main():
     ap.add_argument("--no-anchors", action="store_true", help="read the program's pictures only")
     args = ap.parse_args()
 
+    for tool in ["tesseract"] + ([] if args.no_anchors else ["pango-view"]):
+        if shutil.which(tool) is None:
+            sys.exit("legibility: %s is not installed (make deps-legibility installs it)" % tool)
+    langs = subprocess.run(["tesseract", "--list-langs"], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT).stdout.decode("utf-8", "replace").split()
+    if "tha" not in langs:
+        sys.exit("legibility: tesseract has no Thai model (package tesseract-ocr-tha)")
     renderer = os.path.join(args.build, "khosop-legibility")
     if not os.access(renderer, os.X_OK):
         sys.exit("legibility: %s is missing; build first" % renderer)
@@ -433,11 +441,12 @@ def main():
 
     # Advance check: a line of 40 letters at 8 pixels a cell is 320 pixels.
     probe = "กขคงจฉชซญดตถทนบปผฝพฟภมยรลวศษสหอฮเแโใไะาก"
-    print("Advance over %d letters (the program: %d pixels, 8 a cell):" % (len(probe), 8 * len(probe)))
-    for tag, font in anchors:
-        w = ink_width(font, probe, work)
-        print("  %-9s %-17s %4d pixels, %.2f a letter" % (tag, font, w, w / len(probe)))
-    print()
+    if anchors:
+        print("Advance over %d letters (the program: %d pixels, 8 a cell):" % (len(probe), 8 * len(probe)))
+        for tag, font in anchors:
+            w = ink_width(font, probe, work)
+            print("  %-9s %-17s %4d pixels, %.2f a letter" % (tag, font, w, w / len(probe)))
+        print()
 
     names = ["program"] + [tag for tag, _ in anchors]
     tallies = {(c, n): Tally() for c in wanted for n in names}
