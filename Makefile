@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev xvfb xdotool xauth
+            libbenchmark-dev xvfb xdotool xauth mount
 
 all: build
 
@@ -41,4 +41,6 @@ bench: build
 	$(BUILD)/khosop_bench
 
 clean:
+	# A test stopped half-way may have left a folder without write permission.
+	-chmod -R u+rwX $(BUILD) $(ASAN_BUILD) 2>/dev/null
 	rm -rf $(BUILD) $(ASAN_BUILD)
