@@ -5,7 +5,9 @@
 # /proc/PID/stat), over a stretch after the opening tune has ended.  With
 # --latency it also traces the program's writes to the display for the same
 # stretch and prints how long after each second boundary the first one came
-# (the clock's new digits going out).
+# (the clock's new digits going out); the tracing itself stops the program
+# at each system call, so the wake-ups and processor time of such a run count
+# for nothing.
 #
 #   tests/bench/window_idle.sh [--latency] [BINARY] [RUNS] [SECONDS]
 #
