@@ -88,7 +88,8 @@ void forgetBuffer(File& file) {
 // the file's place in between).  Creating never follows a link:
 // DOS had none, and a link could lead to any file at all.
 bool openHost(File& file, int flags, internal::IoKind kind, Check check, const char* operation) {
-    internal::HostName target = internal::hostPath(file.name);
+    internal::HostName target =
+        kind == internal::IoKind::Open ? internal::readPath(file.name) : internal::hostPath(file.name);
     if (target.error != 0) {
         fail(target.error, check, operation, file);
         return false;
