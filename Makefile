@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libthai-dev xvfb xdotool xauth \
+            libbenchmark-dev libthai-dev xvfb xdotool xauth mount \
             dpkg-dev file lintian appstream desktop-file-utils
 # Only `make legibility` needs these: the OCR engine, its Thai model and the anchor fonts.
 LEGIBILITY_PACKAGES := python3 tesseract-ocr tesseract-ocr-tha pango1.0-tools \
@@ -86,4 +86,6 @@ legibility: build deps-legibility
 	python3 tools/legibility/legibility.py --build $(BUILD)
 
 clean:
+	# A test stopped half-way may have left a folder without write permission.
+	-chmod -R u+rwX $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) 2>/dev/null
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
