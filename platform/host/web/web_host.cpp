@@ -28,9 +28,14 @@ EM_JS(void, page_present, (const uint32_t* rgba, int width, int height), {
     Module.page.present(width > 0 ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null, width, height);
 });
 EM_JS(double, page_clock_ms, (), { return performance.now(); });
-EM_JS(void, page_local_time, (uint16_t* out), { Module.page.localTime(HEAPU16.subarray(out >> 1, (out >> 1) + 8)); });
+// programMs: for a page whose clock was set to a start time (tests), how far it has moved.
+EM_JS(void, page_local_time, (uint16_t* out, double programMs), {
+    Module.page.localTime(HEAPU16.subarray(out >> 1, (out >> 1) + 8), programMs);
+});
 EM_JS(void, page_tone, (uint32_t hz, double programMs), { Module.page.tone(hz, programMs); });
-EM_JS(void, page_state, (int idle, int keysRead), { Module.page.state(idle !== 0, keysRead); });
+EM_JS(void, page_state, (int idle, int keysRead, double programMs), {
+    Module.page.state(idle !== 0, keysRead, programMs);
+});
 EM_JS(void, page_finish, (int status), { Module.page.finish(status); });
 EM_JS(int, page_type_ahead, (char* out, int size), { return stringToUTF8(Module.page.typeAhead(), out, size); });
 // Sleeps ms milliseconds (a timer: 4 ms at the least), or until a key comes
@@ -97,7 +102,10 @@ private:
     bool typedAhead_ = false;
     bool holdFrames_ = false;  // typed-ahead keys are being read: their screens are not shown
     int keysRead_ = 0;
-    double programMs_ = 0;  // the program's waits, and 1 ms per key waiting test that finds no key
+    // The program's own time: its waits, and 1 ms for each key waiting test
+    // that finds no key after a wait, as the headless host counts them (a
+    // loop that only polls has no counterpart there: its keys are ready).
+    double programMs_ = 0;
     uint32_t hz_ = 0;
 };
 
@@ -132,7 +140,7 @@ void WebHost::setIdle(bool idle) {
         holdFrames_ = false;
         presentIfChanged();
     }
-    page_state(idle ? 1 : 0, keysRead_);
+    page_state(idle ? 1 : 0, keysRead_, programMs_);
 }
 
 // The page's ?test=NAME: the keys a user would type to choose that file,
@@ -175,9 +183,10 @@ bool WebHost::keyWaiting() {
             }
         }
     }
+    const bool paced = waitedSincePoll_;
     waitedSincePoll_ = false;
     if (keys_.empty()) {
-        programMs_ += 1;
+        if (paced) programMs_ += 1;
         return false;
     }
     return true;
@@ -193,7 +202,7 @@ KeyStroke WebHost::readKey() {
     keys_.pop_front();
     ++keysRead_;
     idle_ = false;
-    page_state(0, keysRead_);
+    page_state(0, keysRead_, programMs_);
     return key;
 }
 
@@ -214,7 +223,7 @@ void WebHost::waitMs(uint32_t ms) {
 
 LocalTime WebHost::now() {
     uint16_t f[8] = {};
-    page_local_time(f);
+    page_local_time(f, programMs_);
     LocalTime t;
     t.year = f[0];
     t.month = static_cast<uint8_t>(f[1]);

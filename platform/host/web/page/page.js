@@ -17,7 +17,7 @@
   // What tests (and the figures script) read: the page publishes its state here.
   const state = window.khosopState = {
     ready: false, phase: 'loading', idle: false, keysRead: 0, idleCount: 0, frames: 0,
-    frameAt: 0, tones: [], files: [], notices: [], report: '', refused: false, runs: 0, status: null,
+    frameAt: 0, saving: 0, tones: [], files: [], notices: [], report: '', refused: false, runs: 0, status: null,
   };
 
   const say = (en, th) => (thai ? th : en);
@@ -45,9 +45,9 @@
                     'ไม่รู้จักจอ "' + params.get('adapter') + '" (vga หรือ hercules): เริ่มด้วย vga'));
   }
   const tuneArgument = params.get('tune');
-  // For tests that compare screens with the headless host: the clock stands
-  // still at this time (YYYY-MM-DDTHH:MM:SS), as the date and clock of a
-  // headless run show KHOSOP_TIME.
+  // For tests that compare screens with the headless host: the clock starts
+  // at this time (YYYY-MM-DDTHH:MM:SS) and moves with the program's own time,
+  // as the virtual clock of a headless run does from KHOSOP_TIME.
   let fixedTime = null;
   {
     const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})$/.exec(params.get('time') || '');
@@ -201,14 +201,18 @@
           pageShown = true;
         }
         draw();
+        state.pageWidth = page.width;
+        state.pageHeight = page.height;
         state.frames += 1;
         state.frameAt = performance.now();
       },
-      localTime(out) {
+      localTime(out, programMs) {
         let f;
         if (fixedTime) {
           const [y, mo, d, h, mi, s] = fixedTime;
-          f = [y, mo, d, new Date(Date.UTC(y, mo - 1, d)).getUTCDay(), h, mi, s, 0];
+          const t = new Date(Date.UTC(y, mo - 1, d, h, mi, s) + Math.floor(programMs));
+          f = [t.getUTCFullYear(), t.getUTCMonth() + 1, t.getUTCDate(), t.getUTCDay(), t.getUTCHours(),
+               t.getUTCMinutes(), t.getUTCSeconds(), Math.floor(t.getUTCMilliseconds() / 10)];
         } else {
           const t = new Date();
           f = [t.getFullYear(), t.getMonth() + 1, t.getDate(), t.getDay(), t.getHours(), t.getMinutes(),
@@ -220,10 +224,12 @@
         const at = speaker.change(hz);
         state.tones.push({ hz, programMs, realMs: performance.now(), audioTime: at });
       },
-      state(idle, keysRead) {
+      state(idle, keysRead, programMs) {
         if (idle && !state.idle) state.idleCount += 1;
+        if (keysRead === 1 && state.keysRead === 0) state.firstKeyProgramMs = programMs;
         state.idle = idle;
         state.keysRead = keysRead;
+        state.programMs = programMs;
       },
       finish(status) { programEnded(status); },
       typeAhead() { const n = typeAheadName; typeAheadName = ''; return n; },
@@ -308,10 +314,12 @@
 
   let syncing = Promise.resolve();
   function persist() {
+    state.saving += 1;
     syncing = syncing.then(() => new Promise((resolve) => {
       checker.FS.syncfs(false, (err) => {
         if (err) notice(say('The files could not be kept in this browser: ' + err,
                             'เก็บแฟ้มไว้ในเบราว์เซอร์นี้ไม่ได้: ' + err));
+        state.saving -= 1;
         resolve();
       });
     }));
