@@ -1,12 +1,18 @@
 # Quick start: `make run` and `make test`.  Both install what is missing.
-.PHONY: all deps build run test test-plain test-sanitize bench clean
+.PHONY: all deps build run test test-plain test-sanitize bench clean web-deps web run-web test-web figures-web
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev xvfb xdotool xauth
+# The browser build: Debian's emscripten (its node too), and chromium for its tests.
+WEB_PACKAGES := emscripten chromium
+# Debian's emscripten finds its JavaScript modules here when node is not Debian's.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
 
 all: build
 
@@ -14,6 +20,16 @@ deps:
 	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
+	fi
+
+web-deps:
+	@missing=""; for p in $(WEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
+	done; \
+	command -v npm >/dev/null 2>&1 || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
@@ -30,7 +46,36 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-web
 	$(MAKE) test-sanitize
+
+# The program in a browser: build-web/site/ (index.html and its files, and
+# khosop.html in one file), made from the native build's demo directory.
+$(WEB_BUILD)/CMakeCache.txt:
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DKHOSOP_WEB_FILES=$(abspath $(BUILD))/demo -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
+
+web: build web-deps $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+run-web: web
+	@echo "khosop in the browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl-C stops the server)"
+	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# puppeteer-core from npm drives the installed chromium; no browser is downloaded.
+$(WEB_BUILD)/npm/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
+	mkdir -p $(WEB_BUILD)/npm
+	cp tests/web/package.json tests/web/package-lock.json $(WEB_BUILD)/npm/
+	cd $(WEB_BUILD)/npm && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
+
+WEB_RUN := KHOSOP_NATIVE_BUILD=$(abspath $(BUILD)) KHOSOP_WEB_SITE=$(abspath $(WEB_BUILD))/site \
+           NODE_PATH=$(abspath $(WEB_BUILD))/npm/node_modules
+
+test-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
+	$(WEB_RUN) node tests/web/web_test.js
+
+figures-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
+	$(WEB_RUN) node tests/web/figures.js
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKHOSOP_SANITIZE=ON -DKHOSOP_BENCHMARKS=OFF
@@ -41,4 +86,4 @@ bench: build
 	$(BUILD)/khosop_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

@@ -3,7 +3,7 @@
 // log, and the teacher's files (checks, bad input, keeping across reloads).
 'use strict';
 
-const test = require('node:test');
+const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -13,11 +13,11 @@ const s = require('./support');
 
 let browser, served;
 
-test.before(async () => {
+before(async () => {
   served = await s.serve(s.site);
   browser = await s.launch();
 });
-test.after(async () => {
+after(async () => {
   if (browser) await browser.close();
   if (served) served.server.close();
 });
