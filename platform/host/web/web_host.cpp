@@ -32,7 +32,8 @@ EM_JS(double, page_clock_ms, (), { return performance.now(); });
 EM_JS(void, page_local_time, (uint16_t* out, double programMs), {
     Module.page.localTime(HEAPU16.subarray(out >> 1, (out >> 1) + 8), programMs);
 });
-EM_JS(void, page_tone, (uint32_t hz, double programMs), { Module.page.tone(hz, programMs); });
+// atMs: when the change belongs, on the clock of page_clock_ms.
+EM_JS(void, page_tone, (uint32_t hz, double atMs, double programMs), { Module.page.tone(hz, atMs, programMs); });
 EM_JS(void, page_state, (int idle, int keysRead, double programMs), {
     Module.page.state(idle !== 0, keysRead, programMs);
 });
@@ -52,6 +53,10 @@ namespace {
 constexpr std::size_t KeyBufferSize = 15;  // what the BIOS buffer held; more keys are lost
 constexpr double IdlePollMs = 5;           // longest sleep of a key waiting test that finds no key
 constexpr double TimerSlackMs = 5;         // a timer may come this late: the rest is yielded for
+// A wait that begins this soon after the last one ended continues from that
+// one's deadline, so that the time the program spends between its waits
+// (drawing, a tone) does not add up over a tune: on the PC it was next to nothing.
+constexpr double ChainMs = 20;
 
 struct Shown {
     bool valid = false;
@@ -106,6 +111,7 @@ private:
     // that finds no key after a wait, as the headless host counts them (a
     // loop that only polls has no counterpart there: its keys are ready).
     double programMs_ = 0;
+    double lastDeadline_ = -1e9;  // page_clock_ms() at which the last wait ended
     uint32_t hz_ = 0;
 };
 
@@ -210,7 +216,9 @@ void WebHost::waitMs(uint32_t ms) {
     waitedSincePoll_ = true;
     programMs_ += ms;
     setIdle(false);
-    const double deadline = page_clock_ms() + ms;
+    const double start = page_clock_ms();
+    const double deadline = (start - lastDeadline_ < ChainMs ? lastDeadline_ : start) + ms;
+    lastDeadline_ = deadline;
     presentIfChanged();
     for (;;) {
         const double left = deadline - page_clock_ms();
@@ -239,7 +247,9 @@ LocalTime WebHost::now() {
 void WebHost::tone(uint32_t hz) {
     if (hz == hz_) return;
     hz_ = hz;
-    page_tone(hz, programMs_);
+    // A tone that follows a wait belongs at that wait's end.
+    const double now = page_clock_ms();
+    page_tone(hz, now - lastDeadline_ < ChainMs ? lastDeadline_ : now, programMs_);
 }
 
 void WebHost::finish(int status) {

@@ -17,7 +17,7 @@
   // What tests (and the figures script) read: the page publishes its state here.
   const state = window.khosopState = {
     ready: false, phase: 'loading', idle: false, keysRead: 0, idleCount: 0, frames: 0,
-    frameAt: 0, saving: 0, tones: [], files: [], notices: [], report: '', refused: false, runs: 0, status: null,
+    frameAt: 0, firstFrameAt: null, startAt: null, readyAt: null, keyAt: null, saving: 0, tones: [], files: [], notices: [], report: '', refused: false, runs: 0, status: null,
   };
 
   const say = (en, th) => (thai ? th : en);
@@ -106,12 +106,13 @@
       this.oscillator.connect(this.gain).connect(this.audio.destination);
       this.oscillator.start();
     },
-    // Each change is placed at the audio clock's time of the call, a fixed
-    // lead after it, so that the notes keep the program's spacing exactly;
-    // the mapping is taken anew after a silence or if it fell behind.
-    change(hz) {
+    // Each change is placed on the audio clock at the time it belongs to
+    // (atMs, performance.now()'s clock), a fixed lead later, so that the
+    // notes keep the program's spacing exactly; the mapping is taken anew
+    // after a silence or when it fell behind.
+    change(hz, atMs = performance.now()) {
       if (!this.audio) return null;
-      const now = performance.now() / 1000;
+      const now = atMs / 1000;
       const Lead = 0.03;
       if (this.offset === null || now + this.offset < this.audio.currentTime + 0.002 ||
           (hz !== 0 && now - this.lastChange > 0.5)) {
@@ -168,6 +169,7 @@
     const place = usageOf[e.code];
     if (place === undefined) return;
     e.preventDefault();
+    state.keyAt = e.timeStamp;
     const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                  (e.getModifierState('CapsLock') ? 8 : 0) | (e.getModifierState('NumLock') ? 16 : 0);
     program._khosop_key(usSymbol[e.code] || 0, place, mods);
@@ -205,6 +207,7 @@
         state.pageHeight = page.height;
         state.frames += 1;
         state.frameAt = performance.now();
+        if (state.firstFrameAt === null) state.firstFrameAt = state.frameAt;
       },
       localTime(out, programMs) {
         let f;
@@ -220,8 +223,8 @@
         }
         for (let i = 0; i < 8; ++i) out[i] = f[i];
       },
-      tone(hz, programMs) {
-        const at = speaker.change(hz);
+      tone(hz, atMs, programMs) {
+        const at = speaker.change(hz, atMs);
         state.tones.push({ hz, programMs, realMs: performance.now(), audioTime: at });
       },
       state(idle, keysRead, programMs) {
@@ -267,6 +270,8 @@
     state.tones = [];
     state.status = null;
     state.runs += 1;
+    state.startAt = performance.now();
+    state.firstFrameAt = null;
     printed = [];
     const args = tuneArgument !== null ? [tuneArgument] : [];
     const m = {
@@ -511,6 +516,7 @@
     showList();
     testParameter();
     state.phase = 'start';
+    state.readyAt = performance.now();
     state.ready = true;
   });
 })();
