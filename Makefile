@@ -8,7 +8,7 @@ WEB_PORT ?= 8000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev xvfb xdotool xauth
+            libbenchmark-dev libthai-dev xvfb xdotool xauth
 # The browser build: Debian's emscripten (its node too), and chromium for its tests.
 WEB_PACKAGES := emscripten chromium
 # Debian's emscripten finds its JavaScript modules here when node is not Debian's.

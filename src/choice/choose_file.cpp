@@ -17,10 +17,10 @@ namespace {
 
 constexpr auto dialogTitle = thaiCodes<15>("เลือกแฟ้มข้อสอบ");
 constexpr auto instruction1 =
-    thaiCodes<92>("พิมพ์ชื่อแฟ้มข้อสอบที่ต้องการ ยาวไม่เกิน 8 ตัวอักษร เช่น filename(ไม่ต้องพิมพ์นามสกุล .tst)");
+    thaiCodes<92>("พิมพ์ชื่อแฟ้มข้อสอบที่ต้องการ ยาวไม่เกิน 8 ตัวอักษร เช่น TEST1 (ไม่ต้องพิมพ์นามสกุล .TST)");
 constexpr auto instruction2 = thaiCodes<46>("ถ้าไม่ต้องการเปลี่ยนแฟ้มข้อสอบ ให้พิมพ์เพียง 0");
 constexpr auto inputLabel = thaiCodes<12>("ใส่ชื่อแฟ้ม:");
-constexpr auto listHeading = thaiCodesCentred<41>("รายชื่อแฟ้มข้อสอบที่มีอยู่ในไดเรกทอรีนี้");
+constexpr auto listHeading = thaiCodesCentred<41>("รายชื่อแฟ้มข้อสอบที่มีอยู่ในโฟลเดอร์นี้");
 constexpr auto missingLine1 = thaiCodesCentred<20>("ไม่พบแฟ้มข้อสอบนี้");
 constexpr auto missingLine2 = thaiCodes<25>("กรุณาตรวจชื่อแฟ้มอีกครั้ง");
 constexpr auto enterLabel = thaiCodes<20>("-กลับไปพิมพ์ชื่อใหม่");
@@ -38,7 +38,7 @@ constexpr bool contains(const FixedString<N>& text, const char (&part)[M]) {
     }
     return false;
 }
-static_assert(contains(instruction1, " 8 ") && contains(instruction1, "filename(") && contains(instruction1, ".tst)"));
+static_assert(contains(instruction1, " 8 ") && contains(instruction1, "TEST1 (") && contains(instruction1, ".TST)"));
 // The whole first line stands inside the frame, from x 10.
 static_assert(10 + 8 * charset::cellCount(instruction1) <= 636);
 

@@ -27,7 +27,7 @@ constexpr auto enterLabel = thaiCodes<21>("-กลับสู่เมนูห
 static_assert(closingMessage.length == 21 && enterLabel.length == 21 && enterLabel.codes[0] == '-');
 
 constexpr auto missingLine1 = thaiCodesCentred<40>("ไม่พบแฟ้มคำแนะนำ HELP.TXT");
-constexpr auto missingLine2 = thaiCodesCentred<35>("กรุณาคัดลอกแฟ้มมาไว้ที่นี่");
+constexpr auto missingLine2 = thaiCodesCentred<35>("กรุณาคัดลอกแฟ้มมาไว้ในโฟลเดอร์นี้");
 constexpr auto emptyLine1 = thai("แฟ้มคำแนะนำ HELP.TXT");
 constexpr auto emptyLine2 = thai("ไม่มีหน้าคำแนะนำให้แสดง");
 
@@ -52,18 +52,6 @@ void showNotice(TextView line1, TextView line2) {
 void showSummary(int16_t pageCount) {
     drawCountNotice(220, viewerTitle, countPrefix, pageCount, countSuffix);
     dos::delay(2000);  // keys pressed meanwhile wait for the paging loop
-}
-
-void drawPage(const QuestionRecord& page, int16_t number) {
-    setDrawColour(3);
-    clearScreenFramed();
-    drawHeaderBar(viewerTitle, "HELP.TXT", number);
-    setDrawColour(14);
-    drawText(18, 45, page.lines[1]);
-    for (int k = 2; k <= LinesPerQuestion; ++k)
-        drawText(isOptionLine(page.lines[k]) ? 42 : 18, static_cast<int16_t>(28 * k + 17), page.lines[k]);
-    setDrawColour(3);
-    drawTitleBar(63, 4, 315, 635, 345, legend);
 }
 
 PendingKey readPagingKey() {
@@ -94,6 +82,18 @@ void showClosingPanel() {
 
 }  // namespace
 
+void drawHelpPage(const QuestionRecord& page, int16_t number) {
+    setDrawColour(3);
+    clearScreenFramed();
+    drawHeaderBar(viewerTitle, "HELP.TXT", number);
+    setDrawColour(14);
+    drawText(18, 45, page.lines[1]);
+    for (int k = 2; k <= LinesPerQuestion; ++k)
+        drawText(isOptionLine(page.lines[k]) ? 42 : 18, static_cast<int16_t>(28 * k + 17), page.lines[k]);
+    setDrawColour(3);
+    drawTitleBar(63, 4, 315, 635, 345, legend);
+}
+
 void showHelp(dos::File& file, const char* fileName) {
     dos::assign(file, fileName);
     if (!fileExists(file)) {
@@ -116,7 +116,7 @@ void showHelp(dos::File& file, const char* fileName) {
         if (noRedraw)
             noRedraw = false;
         else
-            drawPage(shown, page);
+            drawHelpPage(shown, page);
         switch (readPagingKey()) {
             case EscKey: return;
             case HomeKey:

@@ -42,11 +42,20 @@ constexpr auto stayAction = thai("-กลับสู่เมนูหลัก
 constexpr auto leaveAction = thai("-ออกจากโปรแกรม");
 
 constexpr auto closing1 = thai("ขอบคุณที่ใช้โปรแกรมสอบปรนัย");
-constexpr auto closing2 = thai("ขอให้โชคดีในการสอบทุกครั้ง");
+constexpr auto closing2 = thai("ขอให้โชคดีในการสอบทุกวิชา");
 constexpr auto closing3 = thai("ฝึกทำข้อสอบบ่อย ๆ แล้วจะเก่งขึ้น");
-constexpr auto closing4 = thai("ครูเตรียมแฟ้มข้อสอบได้เอง");
-constexpr auto closing5 = thai("ด้วยโปรแกรมแก้ไขข้อความทั่วไป");
+constexpr auto closing4 = thai("ครูเตรียมข้อสอบเองได้ในแฟ้มข้อความ");
+constexpr auto closing5 = thai("และแปลงด้วย khosop-tst encode");
 constexpr auto closing6 = thai("แล้วพบกันใหม่");
+
+}  // namespace
+
+const ClosingLine closingLines[ClosingLineCount] = {
+    {125, 15, 0, closing1}, {148, 14, 0, closing2}, {178, 6, 0, closing3},
+    {205, 1, 0, closing4},  {225, 1, 0, closing5},  {245, 1, 3, closing6},
+};
+
+namespace {
 
 uint32_t workImageSize = 0;
 uint32_t titleImageSize = 0;
@@ -227,16 +236,10 @@ bool confirmLeave() {
 void showExitScreen() {
     attentionSignal();
     drawFramedPanel(150, 95, 490, 280, 5, 13, 0, 3);
-    setDrawColour(15);
-    drawCentred(125, closing1);
-    setDrawColour(14);
-    drawCentred(148, closing2);
-    setDrawColour(6);
-    drawCentred(178, closing3);
-    setDrawColour(1);
-    drawCentred(205, closing4);
-    drawCentred(225, closing5);
-    drawCentred(245, closing6, 3);
+    for (const ClosingLine& line : closingLines) {
+        setDrawColour(line.colour);
+        drawCentred(line.y, line.text, line.shift);
+    }
 }
 
 void runShell() {

@@ -26,3 +26,13 @@ int16_t tuneFactorFor(const char* argument);
 char runMainMenu();
 bool confirmLeave();
 void showExitScreen();
+
+// The closing screen's lines, top to bottom, each centred and then moved by `shift`.
+struct ClosingLine {
+    int16_t y;
+    uint8_t colour;
+    int16_t shift;
+    TextView text;
+};
+inline constexpr int ClosingLineCount = 6;
+extern const ClosingLine closingLines[ClosingLineCount];

@@ -45,13 +45,11 @@ static_assert(band3Word.length >= 4 && band3Word.length <= 8);
 static_assert(band4Word.length >= 4 && band4Word.length <= 8);
 static_assert(band5Word.length >= 4 && band5Word.length <= 8);
 
-constexpr auto band1Row = thai("คะแนนร้อยละ 90 ขึ้นไป");
+constexpr auto band1Row = thai("คะแนนร้อยละ 90-100");
 constexpr auto band2Row = thai("คะแนนร้อยละ 80-89");
 constexpr auto band3Row = thai("คะแนนร้อยละ 70-79");
 constexpr auto band4Row = thai("คะแนนร้อยละ 60-69");
-constexpr auto band5Row = thai("คะแนนต่ำกว่าร้อยละ 60");
-
-const TextView bandRows[GradeBands + 1] = {TextView(), band1Row, band2Row, band3Row, band4Row, band5Row};
+constexpr auto band5Row = thai("คะแนนไม่ถึงร้อยละ 60");
 
 int16_t add(int16_t a, int b) { return static_cast<int16_t>(a + b); }
 
@@ -72,6 +70,7 @@ void drawEnterKey() {
 }  // namespace
 
 const TextView gradeWords[GradeBands + 1] = {TextView(), band1Word, band2Word, band3Word, band4Word, band5Word};
+const TextView bandLabels[GradeBands + 1] = {TextView(), band1Row, band2Row, band3Row, band4Row, band5Row};
 
 double readTimeOfDay() {
     uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
@@ -156,7 +155,7 @@ void showGradeReport(int16_t count, int16_t right, bool minutes, TextView timeTe
     setDrawColour(4);
     for (int b = 1; b <= GradeBands; ++b) {
         auto y = add(120, 20 * b);
-        drawText(120, y, bandRows[b]);
+        drawText(120, y, bandLabels[b]);
         drawText(470, y, gradeWords[b]);
     }
     drawEnterKey();

@@ -30,6 +30,8 @@ int16_t gradeBand(int16_t percentage);
 inline constexpr int GradeBands = 5;
 // The grade word of band 1..5 ([0] unused).
 extern const TextView gradeWords[GradeBands + 1];
+// The band table's row labels, band 1..5 ([0] unused); row b stands at y 120 + 20 b.
+extern const TextView bandLabels[GradeBands + 1];
 
 // Clears the screen and draws the report; the caller then waits for Enter.
 void showGradeReport(int16_t count, int16_t right, bool minutes, TextView timeText);

@@ -85,3 +85,16 @@ TEST_F(ColourScreen, MainScreenFrameAndPanels) {
     EXPECT_GT(countColour(0, 10, 295, 200, 310, 13), 0);  // date in colour 13
     EXPECT_GT(countColour(0, 588, 295, 630, 310, 11), 0); // "-Help" in colour 11
 }
+
+// Lines that stand close together are worded so that no mark of a line runs
+// into the line above (a raised tone mark reaches nearly 20 rows up).
+TEST_F(ColourScreen, NoClosingLineRunsIntoTheLineAbove) {
+    for (int i = 1; i < ClosingLineCount; ++i) {
+        const ClosingLine& upper = closingLines[i - 1];
+        const ClosingLine& lower = closingLines[i];
+        SCOPED_TRACE(testing::Message() << "closing line " << i + 1);
+        EXPECT_GE(rowsBetweenLines(static_cast<int16_t>(textCentreX(upper.text) + upper.shift), upper.y, upper.text,
+                                   static_cast<int16_t>(textCentreX(lower.text) + lower.shift), lower.y, lower.text),
+                  2);
+    }
+}

@@ -174,5 +174,17 @@ TEST_P(ReportScreen, BandTableListsEveryGradeWord) {
     EXPECT_EQ(table, region(466, 128, 536, 236, shown(4)));
 }
 
+// A raised mark (a tone over an upper vowel or a sara am) reaches nearly 20
+// rows up: the band table's rows stand 20 rows apart, so the wording must keep
+// each row's marks clear of the row above.
+TEST_P(ReportScreen, NoRowOfTheBandTableRunsIntoTheRowAbove) {
+    for (int b = 2; b <= GradeBands; ++b) {
+        SCOPED_TRACE(testing::Message() << "band " << b);
+        auto above = static_cast<int16_t>(120 + 20 * (b - 1)), y = static_cast<int16_t>(120 + 20 * b);
+        EXPECT_GE(rowsBetweenLines(120, above, bandLabels[b - 1], 120, y, bandLabels[b]), 2);
+        EXPECT_GE(rowsBetweenLines(470, above, gradeWords[b - 1], 470, y, gradeWords[b]), 2);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothAdapters, ReportScreen, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Hercules" : "Vga"; });

@@ -1,11 +1,18 @@
 // khosop-tst aiken: Aiken quizzes into records of the program's format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
 #include "tool_run.h"
+#include "ui/charset.h"
+
+// The tool's word breaker, to check its lines against; encoding.cpp is built
+// in by tst_test.cpp.
+#include "../../tools/tst/encoding.h"
+#include "../../tools/tst/word_breaks_libthai.cpp"
 
 namespace fs = std::filesystem;
 
@@ -72,8 +79,8 @@ TEST(Aiken, ConvertsThaiLabelsAndWrapsLongQuestionsAtBlanks) {
     EXPECT_EQ(lines[19], "C");
 }
 
-// Thai runs without blanks are broken between letters, never before a mark
-// or a following vowel and never after a leading vowel.
+// Thai runs without blanks are never broken before a mark or a following
+// vowel, nor after a leading vowel.
 TEST(Aiken, BreaksThaiWithoutBlanksBetweenSyllables) {
     std::string thai;
     for (int i = 0; i < 12; ++i) thai += "ประเทศไทยมีจังหวัด";  // 14 cells each
@@ -98,6 +105,144 @@ TEST(Aiken, BreaksThaiWithoutBlanksBetweenSyllables) {
     }
     EXPECT_EQ(joined, thai);
     EXPECT_EQ(lines[3], "ก. หนึ่ง");
+}
+
+std::string codesOf(const std::string& utf8) {
+    std::string codes;
+    tst::EncodeFault fault;
+    EXPECT_TRUE(tst::encodeText(utf8, codes, fault)) << utf8;
+    return codes;
+}
+
+int cellsOf(const std::string& codes) {
+    return static_cast<int>(std::count_if(codes.begin(), codes.end(), [](char c) {
+        return !charset::isMark(static_cast<uint8_t>(c)) && static_cast<uint8_t>(c) != charset::UnderlineSwitch;
+    }));
+}
+
+// The lines of the first record of a written file, in the font's code.
+std::vector<std::string> recordLines(const std::string& name, const std::string& aiken) {
+    fs::path dir = scratchDir("tst_aiken_" + name);
+    writeFile(dir / "in.txt", aiken);
+    ToolResult run = runTst({"aiken", (dir / "in.txt").string(), (dir / "OUT.TST").string()});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> lines = linesOf(readFile(dir / "OUT.TST"));
+    if (lines.size() > 9) lines.resize(9);
+    return lines;
+}
+
+// Long Thai questions and options, with few blanks or none.
+struct LongThai {
+    const char* name;
+    std::string question;
+    std::vector<std::string> options;
+};
+
+const LongThai longThai[] = {
+    {"governor",
+     "ผู้ว่าราชการจังหวัดเป็นผู้บังคับบัญชาข้าราชการส่วนภูมิภาคในจังหวัดและรับผิดชอบการบริหารราชการของจังหวัด"
+     "ข้อใดกล่าวถูกต้องเกี่ยวกับอำนาจหน้าที่ของผู้ว่าราชการจังหวัด",
+     {"เป็นผู้บังคับบัญชาข้าราชการทุกคนในจังหวัดรวมทั้งข้าราชการส่วนกลางที่ไปประจำอยู่ในจังหวัดและพนักงานส่วนท้องถิ่น",
+      "รับผิดชอบการบริหารราชการส่วนภูมิภาคเท่านั้น", "แต่งตั้งนายอำเภอ", "ไม่มีข้อใดถูก"}},
+    {"bus",
+     "ผู้โดยสารรถโดยสารประจำทางที่เดินทางจากกรุงเทพมหานครไปยังจังหวัดเชียงใหม่ต้องเปลี่ยนรถที่สถานีขนส่งผู้โดยสาร"
+     "จังหวัดนครสวรรค์กี่ครั้งถ้ารถโดยสารประจำทางเที่ยวแรกออกเดินทางตอนเช้า",
+     {"หนึ่งครั้ง", "สองครั้ง",
+      "ไม่ต้องเปลี่ยนรถเพราะรถโดยสารประจำทางวิ่งตรงจากสถานีขนส่งกรุงเทพมหานครถึงสถานีขนส่งเชียงใหม่"}},
+    {"blanks_between_phrases",
+     "นักเรียนชั้นมัธยมศึกษาปีที่หกต้องสอบวิชาคณิตศาสตร์ วิทยาศาสตร์ ภาษาไทย และภาษาอังกฤษ "
+     "ก่อนเข้ามหาวิทยาลัยในปีการศึกษาหน้านักเรียนควรเตรียมตัวอย่างไรจึงจะสอบผ่านทุกวิชาและได้คะแนนดีพอที่จะเข้าคณะที่ต้องการ",
+     {"อ่านหนังสือทบทวนบทเรียนทุกวันและทำแบบฝึกหัดจากข้อสอบเก่าหลายปีย้อนหลังอย่างสม่ำเสมอ และพักผ่อนให้เพียงพอก่อนวันสอบ",
+      "เล่นเกม", "นอนหลับ"}},
+    {"digits_and_latin",
+     "ในปีพุทธศักราช๒๕๖๗ประเทศไทยมีประชากรประมาณหกสิบหกล้านคนและโรงเรียนหลายแห่งสอนภาษาCและภาษาPython"
+     "ให้นักเรียนเขียนโปรแกรมคอมพิวเตอร์ตั้งแต่ชั้นประถมศึกษา",
+     {"ถูก", "ผิด", "ไม่แน่ใจเพราะไม่มีข้อมูลเกี่ยวกับจำนวนประชากรและการเรียนการสอนวิชาคอมพิวเตอร์ในโรงเรียน"}},
+    {"underlined_word",
+     "ข้อใดเป็นความหมายของคำว่า\x13สิ่งแวดล้อม\x13ที่ถูกต้องที่สุดตามที่ได้เรียนมาในวิชาวิทยาศาสตร์สิ่งแวดล้อม"
+     "ของภาคเรียนที่หนึ่ง",
+     {"สิ่งต่างๆที่อยู่รอบตัวเราทั้งที่มีชีวิตและไม่มีชีวิตรวมทั้งสิ่งที่มนุษย์สร้างขึ้นและสิ่งที่เกิดขึ้นเองตามธรรมชาติ",
+      "ต้นไม้", "แม่น้ำ"}},
+};
+
+void PrintTo(const LongThai& t, std::ostream* os) { *os << t.name; }
+
+class AikenWrapsThai : public ::testing::TestWithParam<LongThai> {};
+
+// Every break of a long Thai text falls at a blank or where the word breaker
+// says a word begins, and at a word only on a line that holds no blank.
+TEST_P(AikenWrapsThai, AtBlanksOrWhereWordsBegin) {
+    const LongThai& t = GetParam();
+    std::string aiken = t.question + "\n";
+    const char* labels[] = {"ก", "ข", "ค", "ง"};
+    for (std::size_t i = 0; i < t.options.size(); ++i) aiken += std::string(labels[i]) + ". " + t.options[i] + "\n";
+    aiken += "ANSWER: ก\n";
+    std::vector<std::string> lines = recordLines(t.name, aiken);
+
+    // The pieces of each text: the question's lines, then each option's.
+    std::vector<std::vector<std::string>> pieces(1);
+    for (const std::string& line : lines) {
+        if (line.empty()) continue;
+        if (line.size() > 3 && line.compare(1, 2, ". ") == 0 && static_cast<uint8_t>(line[0]) >= 161) {
+            pieces.push_back({line.substr(3)});
+        } else if (pieces.size() > 1) {
+            ASSERT_EQ(line.rfind("      ", 0), 0u) << "an option's continuation is indented";
+            pieces.back().push_back(line.substr(6));
+        } else {
+            pieces.back().push_back(line);
+        }
+    }
+    ASSERT_EQ(pieces.size(), t.options.size() + 1);
+
+    int inWords = 0;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const std::string text = codesOf(k == 0 ? t.question : t.options[k - 1]);
+        const std::vector<std::size_t> words = tst::findWordBreaks(text);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < pieces[k].size(); ++i) {
+            const std::string& piece = pieces[k][i];
+            while (at < text.size() && text[at] == ' ') ++at;
+            ASSERT_EQ(text.compare(at, piece.size(), piece), 0) << "text " << k << " line " << i;
+            EXPECT_LE(cellsOf(piece), k == 0 ? 77 : 71);
+            at += piece.size();
+            if (i + 1 == pieces[k].size() || text[at] == ' ') continue;
+            EXPECT_TRUE(std::binary_search(words.begin(), words.end(), at))
+                << "text " << k << " breaks inside a word at " << at << " after: " << piece;
+            EXPECT_EQ(piece.find(' '), std::string::npos) << "a blank was there to break at: " << piece;
+            ++inWords;
+        }
+        EXPECT_EQ(at, text.size()) << "text " << k << " comes out whole";
+    }
+    EXPECT_GE(inWords, 1) << "the case breaks at no word";
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, AikenWrapsThai, ::testing::ValuesIn(longThai),
+                         [](const ::testing::TestParamInfo<LongThai>& p) { return std::string(p.param.name); });
+
+// A word longer than a line, for which the breaker finds no place: it is
+// broken inside, where the line is full, but never before a mark or a
+// following vowel.
+TEST(Aiken, BreaksAWordLongerThanALineInside) {
+    struct Case {
+        const char* name;
+        std::string word;
+        int firstCells;  // of the first line
+    } cases[] = {
+        {"one_letter", [] { std::string w; for (int i = 0; i < 90; ++i) w += "ฮ"; return w; }(), 77},
+        // 119 codes fit on a line: the 60th letter would leave its tone mark behind.
+        {"consonant_and_tone", [] { std::string w; for (int i = 0; i < 100; ++i) w += "ก้"; return w; }(), 59},
+        {"with_sara_am", [] { std::string w; for (int i = 0; i < 40; ++i) w += "ก้ำ"; return w; }(), 76},
+    };
+    for (const Case& c : cases) {
+        const std::string word = codesOf(c.word);
+        ASSERT_TRUE(tst::findWordBreaks(word).empty()) << c.name << ": the breaker sees one word";
+        std::vector<std::string> lines = recordLines(c.name, c.word + "\nก. หนึ่ง\nข. สอง\nค. สาม\nANSWER: ค\n");
+        ASSERT_GE(lines.size(), 3u) << c.name;
+        EXPECT_EQ(cellsOf(lines[0]), c.firstCells) << c.name;
+        EXPECT_EQ(lines[0] + lines[1], word) << c.name;
+        auto second = static_cast<uint8_t>(lines[1][0]);
+        EXPECT_FALSE(charset::isMark(second) || second == 207) << c.name << ": the second line begins with " << int(second);
+    }
 }
 
 struct Refusal {

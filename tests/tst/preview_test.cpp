@@ -40,6 +40,8 @@ void shootProgram(const fs::path& dir, int count, bool hercules, const std::vect
     ASSERT_EQ(r.status, 75) << r.out << r.err;  // the script ran out on the last question
 }
 
+std::string pageName(int p) { return std::string("page") + (p < 10 ? "0" : "") + std::to_string(p) + ".png"; }
+
 int differingPixels(const Png& a, const Png& b) {
     if (a.width != b.width || a.height != b.height) return -1;
     int n = 0;
@@ -92,6 +94,34 @@ TEST_P(Preview, KeyHighlightsTheBoxTheLearnerWouldChoose) {
     expectSamePictures(dir / "preview", dir, 3);
 }
 
+// The shipped help text, encoded as the build does, against the help viewer of
+// the program paged through from F1.
+TEST_P(Preview, HelpPagesAreTheHelpViewersOwnScreens) {
+    fs::path dir = prepare("tst_preview_help", record("One"));
+    fs::path source = fs::path(KHOSOP_SOURCE_DIR) / "data" / "source" / "HELP.TXT.txt";
+    ToolResult encoded = runTst({"encode", source.string(), (dir / "HELP.TXT").string()});
+    ASSERT_EQ(encoded.status, 0) << encoded.out << encoded.err;
+    std::vector<std::string> args = {"preview", (dir / "HELP.TXT").string(), (dir / "preview").string()};
+    if (hercules()) args.insert(args.end(), {"--adapter", "hercules"});
+    ToolResult r = runTst(args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(dir / "preview" / "q01.png"));
+
+    int pages = 0;
+    while (fs::exists(dir / "preview" / pageName(pages + 1))) ++pages;
+    ASSERT_GE(pages, 2);
+    std::string script = "wait:12000 F1 wait:2500";
+    for (int p = 1; p <= pages; ++p) script += (p > 1 ? " PgDn" : "") + std::string(" shot:") + shotPath(dir, p);
+    RunResult program = runKhosop(dir, {{"KHOSOP_KEYS", script}, {"KHOSOP_ADAPTER", hercules() ? "hercules" : "vga"}});
+    ASSERT_EQ(program.status, 75) << program.out << program.err;
+    for (int p = 1; p <= pages; ++p) {
+        Png mine = readPng(dir / "preview" / pageName(p));
+        Png shown = readPng(shotPath(dir, p));
+        EXPECT_EQ(differingPixels(mine, shown), 0) << "page " << p;
+        EXPECT_EQ(mine.palette, shown.palette) << "page " << p;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Adapters, Preview, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
                              return std::string(p.param ? "Hercules" : "Vga");
@@ -113,6 +143,33 @@ TEST(PreviewIndex, ShowsTheQuestionsInOrderWithTheirMessages) {
     EXPECT_GT(warning, q3);
     EXPECT_NE(warning, std::string::npos);
     EXPECT_NE(html.find("key: &quot;C&quot;, answer 3"), std::string::npos);
+}
+
+TEST(PreviewIndex, HelpListsItsPagesInOrderWithoutKeys) {
+    fs::path dir = scratchDir("tst_preview_help_index");
+    std::string tooWide(80, 'x');
+    writeFile(dir / "HELP.TXT", record("First page") + record("Second page", {tooWide}) + record("Third page"));
+    ToolResult r = runTst({"preview", (dir / "HELP.TXT").string(), (dir / "out").string()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;  // the wide line warns
+    EXPECT_NE(r.out.find("3 pictures"), std::string::npos) << r.out;
+    const std::string html = readFile(dir / "out" / "index.html");
+    std::size_t p1 = html.find("src=\"page01.png\""), p2 = html.find("src=\"page02.png\""),
+                p3 = html.find("src=\"page03.png\"");
+    ASSERT_NE(p1, std::string::npos);
+    ASSERT_NE(p2, std::string::npos);
+    ASSERT_NE(p3, std::string::npos);
+    EXPECT_LT(p1, p2);
+    EXPECT_LT(p2, p3);
+    EXPECT_NE(html.find("<h2>Page 2</h2>"), std::string::npos);
+    EXPECT_EQ(html.find("Question"), std::string::npos);
+    EXPECT_EQ(html.find("key:"), std::string::npos);
+    EXPECT_EQ(html.find("no answer can be right"), std::string::npos);
+    // The warning of line 12 stands with page 2, and only there.
+    std::size_t warning = html.find("HELP.TXT:12: warning:");
+    EXPECT_GT(warning, p2);
+    EXPECT_LT(warning, p3);
+    EXPECT_TRUE(fs::exists(dir / "out" / "page03.png"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "page04.png"));
 }
 
 TEST(PreviewIndex, RefusedFileGetsMessagesAndNoPictures) {

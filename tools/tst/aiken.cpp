@@ -7,6 +7,7 @@
 #include "encoding.h"
 #include "testfile/questions.h"
 #include "ui/charset.h"
+#include "word_breaks.h"
 
 namespace tst {
 
@@ -213,6 +214,18 @@ std::vector<std::string> wrapCodes(std::string_view codes, int firstWidth, int r
                 break;
             }
         if (!found) {
+            // Where words begin in the rest of the text, seen a line's length past
+            // this one: enough for the words at its end, and a text of any length
+            // costs the breaker no more than its lines.
+            const std::vector<std::size_t> words = findWordBreaks(codes.substr(s, e - s + maxCodes));
+            for (auto w = words.rbegin(); w != words.rend() && !found; ++w)
+                if (s + *w <= e && mayBreakBefore(codes, s + *w)) {
+                    lineEnd = next = s + *w;
+                    found = true;
+                }
+        }
+        if (!found) {
+            // A word longer than the line.
             for (std::size_t b = e; b > s + 1 && !found; --b)
                 if (mayBreakBefore(codes, b)) {
                     lineEnd = next = b;

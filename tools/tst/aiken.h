@@ -24,9 +24,10 @@ bool convertAiken(std::string_view utf8, std::string& codes, AikenFault& fault, 
 
 // Breaks a text in the font's code into lines of at most `firstWidth` cells
 // (the first line) and `restWidth` cells (the others), and at most
-// `maxCodes` codes each: at blanks where possible, else between letters
-// where Thai allows it (never before a mark or a following vowel, never
-// after a leading vowel).
+// `maxCodes` codes each: at blanks where possible, else where a word begins
+// (findWordBreaks), and only inside a word longer than the line between
+// letters where Thai allows it (never before a mark or a following vowel,
+// never after a leading vowel).
 std::vector<std::string> wrapCodes(std::string_view codes, int firstWidth, int restWidth, std::size_t maxCodes);
 
 }  // namespace tst

@@ -20,7 +20,7 @@ constexpr Text texts[] = {
 
     {Msg::FileUnreadable, "cannot be read", "อ่านแฟ้มนี้ไม่ได้"},
     {Msg::FileUnwritable, "cannot be written", "เขียนแฟ้มนี้ไม่ได้"},
-    {Msg::DirectoryUnwritable, "the directory cannot be made or written", "สร้างหรือเขียนลงไดเรกทอรีนี้ไม่ได้"},
+    {Msg::DirectoryUnwritable, "the directory cannot be made or written", "สร้างหรือเขียนลงโฟลเดอร์นี้ไม่ได้"},
 
     {Msg::EmptyFile, "the file is empty: the program finds no question in it",
      "แฟ้มว่างเปล่า: โปรแกรมจะไม่พบข้อสอบเลย"},
@@ -220,6 +220,7 @@ constexpr Text texts[] = {
     {Msg::PreviewClean, "nothing to report", "ไม่พบปัญหา"},
     {Msg::PreviewWholeFile, "The whole file", "ทั้งแฟ้ม"},
     {Msg::PreviewQuestion, "Question {1}", "ข้อ {1}"},
+    {Msg::PreviewPage, "Page {1}", "หน้า {1}"},
     {Msg::PreviewNothing, "no question to show", "ไม่มีข้อสอบให้แสดง"},
     {Msg::PreviewNoPictures, "the program refuses this file: no pictures, only index.html written to {1}",
      "โปรแกรมจะไม่รับแฟ้มนี้ จึงไม่มีภาพ เขียนเฉพาะ index.html ลงใน {1}"},
@@ -236,7 +237,8 @@ constexpr Text texts[] = {
      "  aiken IN.txt OUT.TST   a test in the Aiken text format to the program's format\n"
      "  preview FILE.TST OUTDIR [--adapter vga|hercules] [--key]\n"
      "                         one PNG per question as the program shows it (with --key\n"
-     "                         the right answer highlighted) and OUTDIR/index.html\n"
+     "                         the right answer highlighted) and OUTDIR/index.html;\n"
+     "                         for HELP.TXT one PNG per page as the help viewer shows it\n"
      "  --help                 this text\n"
      "\n"
      "Exit status: 0 nothing to report, 1 warnings only, 2 errors (a file the program\n"
@@ -245,7 +247,7 @@ constexpr Text texts[] = {
      "without errors.  A file named HELP.TXT is checked as the help text: pages, not\n"
      "questions.  Messages are in Thai when the locale (LC_ALL, LC_MESSAGES or LANG)\n"
      "begins with \"th\".\n",
-     "วิธีใช้: khosop-tst คำสั่ง อาร์กิวเมนต์\n"
+     "วิธีใช้: khosop-tst คำสั่ง แฟ้มและตัวเลือกของคำสั่ง\n"
      "\n"
      "  check แฟ้ม...           ตรวจว่าโปรแกรมจะอ่านแฟ้มข้อสอบแต่ละแฟ้มอย่างไร แจ้งเป็น\n"
      "                         แฟ้ม:บรรทัด: ข้อผิดพลาด: ... หรือ แฟ้ม:บรรทัด: คำเตือน: ...\n"
@@ -254,18 +256,19 @@ constexpr Text texts[] = {
      "                         แล้วตรวจผลแบบเดียวกับ check (ข้อความอ้างถึง IN.txt)\n"
      "  decode แฟ้ม.TST         แปลงรหัสอักษรของโปรแกรมเป็น UTF-8 ออกทางเอาต์พุตมาตรฐาน\n"
      "  aiken IN.txt OUT.TST   แปลงข้อสอบรูปแบบ Aiken เป็นรูปแบบของโปรแกรม\n"
-     "  preview แฟ้ม.TST ไดเรกทอรี [--adapter vga|hercules] [--key]\n"
-     "                         ภาพ PNG ข้อละหนึ่งภาพแบบที่โปรแกรมแสดง (--key ไฮไลต์\n"
-     "                         คำตอบที่ถูก) และ index.html ในไดเรกทอรีนั้น\n"
+     "  preview แฟ้ม.TST โฟลเดอร์ [--adapter vga|hercules] [--key]\n"
+     "                         ภาพ PNG ข้อละหนึ่งภาพแบบที่โปรแกรมแสดง (--key วางแถบเลือก\n"
+     "                         ไว้ที่คำตอบที่ถูก) และ index.html ในโฟลเดอร์นั้น สำหรับ\n"
+     "                         HELP.TXT ได้ภาพหน้าละหนึ่งภาพแบบที่หน้าจอคำแนะนำแสดง\n"
      "  --help                 ข้อความนี้\n"
      "\n"
      "สถานะเมื่อจบ: 0 ไม่มีอะไรต้องแจ้ง, 1 มีเฉพาะคำเตือน, 2 มีข้อผิดพลาด (แฟ้มที่โปรแกรมไม่รับ\n"
      "ข้อที่ไม่มีคำตอบใดถูกได้ แฟ้มที่อ่านหรือเขียนไม่ได้ หรือสั่งงานผิด)  encode และ aiken\n"
      "จบด้วย 0 เมื่อเขียนแฟ้มได้โดยไม่มีข้อผิดพลาด  แฟ้มชื่อ HELP.TXT ตรวจเป็นคำแนะนำ (หน้า\n"
-     "ไม่ใช่ข้อสอบ)  ข้อความเป็นภาษาไทยเมื่อ locale (LC_ALL, LC_MESSAGES หรือ LANG)\n"
+     "ไม่ใช่ข้อสอบ)  ข้อความเป็นภาษาไทยเมื่อค่าภาษาของระบบ (LC_ALL, LC_MESSAGES หรือ LANG)\n"
      "ขึ้นต้นด้วย \"th\"\n"},
     {Msg::UnknownCommand, "unknown command \"{1}\"", "ไม่รู้จักคำสั่ง \"{1}\""},
-    {Msg::BadArguments, "wrong arguments for {1}", "อาร์กิวเมนต์ของคำสั่ง {1} ไม่ถูกต้อง"},
+    {Msg::BadArguments, "wrong arguments for {1}", "แฟ้มหรือตัวเลือกของคำสั่ง {1} ไม่ถูกต้อง"},
 };
 
 const Text& textOf(Msg msg) {

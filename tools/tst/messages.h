@@ -114,6 +114,7 @@ enum class Msg : uint16_t {
     PreviewClean,
     PreviewWholeFile,
     PreviewQuestion,
+    PreviewPage,
     PreviewNothing,
     PreviewNoPictures,
     // usage

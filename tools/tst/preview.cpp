@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graph.h"
+#include "help/help_viewer.h"
 #include "png_writer.h"
 #include "shell/shell.h"
 #include "testfile/questions.h"
@@ -94,8 +95,11 @@ bool writeIndex(const std::string& path, const std::string& name, const CheckRes
     }
     if (pictures) {
         for (int q = 1; q <= result.questionCount; ++q) {
-            const std::string heading = say(language, Msg::PreviewQuestion, {std::to_string(q)});
-            html << "<section id=\"q" << q << "\">\n<img src=\"" << previewPictureName(q) << "\" width=\"" << width
+            const bool help = result.kind == FileKind::Help;
+            const std::string heading =
+                say(language, help ? Msg::PreviewPage : Msg::PreviewQuestion, {std::to_string(q)});
+            html << "<section id=\"" << (help ? "page" : "q") << q << "\">\n<img src=\""
+                 << previewPictureName(q, result.kind) << "\" width=\"" << width
                  << "\" height=\"" << height << "\" alt=\"" << escaped(heading) << "\">\n<div class=\"notes\">\n<h2>"
                  << escaped(heading) << "</h2>\n";
             if (result.kind == FileKind::Test) {
@@ -125,9 +129,9 @@ bool writeIndex(const std::string& path, const std::string& name, const CheckRes
 
 }  // namespace
 
-std::string previewPictureName(int q) {
-    char name[16];
-    std::snprintf(name, sizeof name, "q%02d.png", q);
+std::string previewPictureName(int q, FileKind kind) {
+    char name[24];
+    std::snprintf(name, sizeof name, kind == FileKind::Help ? "page%02d.png" : "q%02d.png", q);
     return name;
 }
 
@@ -150,7 +154,8 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
         return true;
     }
 
-    // The display as the test run finds it: the layout viewport, background 1.
+    // The display as the test run and the help viewer find it: the layout
+    // viewport, background 1.
     graph::setInstalledAdapter(options.hercules ? graph::Adapter::Hercules : graph::Adapter::Vga);
     startGraphics();
     setLayoutViewport();
@@ -162,11 +167,15 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
     const FixedString<MaxFileName> name = shownName(fileName);
     graph::ScreenView view{};
     for (int q = 1; q <= result.questionCount; ++q) {
-        chosenAnswers[q] = highlighted(q, options.showKey);
-        drawQuestionFrame(name, static_cast<int16_t>(q));
-        drawQuestionScreen(questions[q], static_cast<int16_t>(q));
+        if (result.kind == FileKind::Help) {
+            drawHelpPage(questions[q], static_cast<int16_t>(q));
+        } else {
+            chosenAnswers[q] = highlighted(q, options.showKey);
+            drawQuestionFrame(name, static_cast<int16_t>(q));
+            drawQuestionScreen(questions[q], static_cast<int16_t>(q));
+        }
         view = graph::visibleScreen();
-        const std::string picture = (dir / previewPictureName(q)).string();
+        const std::string picture = (dir / previewPictureName(q, result.kind)).string();
         std::string why;
         if (!host::writeScreenPng(picture, view, why)) {
             err << picture << ": " << say(language, Msg::Error) << ": " << why << '\n';

@@ -1,6 +1,6 @@
 // preview: the questions of a test file drawn by the program's own test-run
-// screens, one PNG each, and an index.html that shows them with the check
-// messages of each question.
+// screens (the pages of HELP.TXT by the help viewer's), one PNG each, and an
+// index.html that shows them with the check messages of each.
 #pragma once
 
 #include <ostream>
@@ -16,8 +16,8 @@ struct PreviewOptions {
     bool showKey = false;  // the right answer's box highlighted
 };
 
-// The picture of question q (from 1) in OUTDIR.
-std::string previewPictureName(int q);
+// The picture of question q (from 1), or of help page q, in OUTDIR.
+std::string previewPictureName(int q, FileKind kind);
 
 // Writes the pictures of the test the program's store holds (as checkCodes
 // left it) and index.html; returns false with a message in `err` when
