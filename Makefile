@@ -76,6 +76,7 @@ test-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 
 figures-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 	$(WEB_RUN) node tests/web/figures.js
+	$(WEB_RUN) node tests/web/word_breaks_figures.js
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKHOSOP_SANITIZE=ON -DKHOSOP_BENCHMARKS=OFF

@@ -37,7 +37,9 @@ target_link_libraries(khosop_core PUBLIC khosop_dos khosop_graph)
 # The teacher's tool, without its command line's main: the page checks and
 # encodes dropped files with it.
 file(GLOB TST_SOURCES CONFIGURE_DEPENDS tools/tst/*.cpp)
-list(FILTER TST_SOURCES EXCLUDE REGEX ".*/tools/tst/main\\.cpp$")
+list(FILTER TST_SOURCES EXCLUDE REGEX ".*/tools/tst/(main|word_breaks_libthai)\\.cpp$")
+# Thai words: the browser's word breaker in place of libthai's.
+list(APPEND TST_SOURCES ${WEB_DIR}/word_breaks_web.cpp)
 add_library(khosop_tst STATIC ${TST_SOURCES})
 target_include_directories(khosop_tst PUBLIC tools/tst PRIVATE platform/host)
 target_link_libraries(khosop_tst PUBLIC khosop_core)

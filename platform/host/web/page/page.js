@@ -502,8 +502,9 @@
       return;
     }
     const c = { noInitialRun: true, print: (l) => console.log(l), printErr: (l) => console.warn(l) };
-    checker = await createKhosop(c);
+    await createKhosop(c);
     checker = c;
+    state.checker = c;  // for the figures script: the saved files as the tool wrote them
     const FS = c.FS;
     FS.mkdir(SavedDir);
     FS.mkdir(ImportDir);
