@@ -93,7 +93,7 @@
   // ---- the speaker ------------------------------------------------------------
 
   const speaker = {
-    audio: null, oscillator: null, gain: null, offset: null, lastChange: -1e9,
+    audio: null, oscillator: null, gain: null, offset: null, lastChange: -1e9, rest: null,
     start() {
       if (this.audio) { this.audio.resume(); return; }
       const Audio = window.AudioContext || window.webkitAudioContext;
@@ -112,6 +112,11 @@
     // after a silence or when it fell behind.
     change(hz, atMs = performance.now()) {
       if (!this.audio) return null;
+      // A running audio context costs the processor even when silent, so it
+      // rests after a while without a tone, as the window host closes its stream.
+      clearTimeout(this.rest);
+      if (hz === 0) this.rest = setTimeout(() => { if (this.audio.state === 'running') this.audio.suspend(); }, 2000);
+      else if (this.audio.state === 'suspended') this.audio.resume();
       const now = atMs / 1000;
       const Lead = 0.03;
       if (this.offset === null || now + this.offset < this.audio.currentTime + 0.002 ||
