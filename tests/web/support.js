@@ -80,9 +80,25 @@ async function settle(page, keysBefore) {
     { timeout: 60000 }, keysBefore);
 }
 
+// What the keys of letters type with the Thai (Kedmanee) layout chosen.
+const thaiLayout = { a: 'ฟ', e: 'ำ', h: '้', i: 'ร', m: 'ท', n: 'ื', s: 'ห', t: 'ะ', y: 'ั' };
+
+// A letter key pressed while the Thai layout is chosen: KeyboardEvent.key
+// is the Thai letter, code the place of the key.
+async function pressThai(page, letter) {
+  const client = await page.createCDPSession();
+  const code = 'Key' + letter.toUpperCase(), vk = letter.toUpperCase().charCodeAt(0);
+  const key = thaiLayout[letter];
+  await client.send('Input.dispatchKeyEvent', { type: 'keyDown', key, code, text: key, unmodifiedText: key,
+    windowsVirtualKeyCode: vk, nativeVirtualKeyCode: vk });
+  await client.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: vk,
+    nativeVirtualKeyCode: vk });
+  await client.detach();
+}
+
 // One key as the key script names it; waits until the program has read it
-// and waits for the next one.
-async function press(page, token) {
+// and waits for the next one.  layout 'th': letters come as from a Thai layout.
+async function press(page, token, layout = 'us') {
   const before = await page.evaluate(() => window.khosopState.keysRead);
   const names = { Enter: 'Enter', Esc: 'Escape', Tab: 'Tab', Space: 'Space', Backspace: 'Backspace', Left: 'ArrowLeft',
     Right: 'ArrowRight', Up: 'ArrowUp', Down: 'ArrowDown', Home: 'Home', End: 'End', PgUp: 'PageUp', PgDn: 'PageDown' };
@@ -92,7 +108,8 @@ async function press(page, token) {
     await page.keyboard.down('Control');
     await page.keyboard.press(token[5].toLowerCase());
     await page.keyboard.up('Control');
-  } else if (token.length === 1) await page.keyboard.press(token);
+  } else if (token.length === 1 && layout === 'th' && thaiLayout[token]) await pressThai(page, token);
+  else if (token.length === 1) await page.keyboard.press(token);
   else throw new Error('no key for ' + token);
   await settle(page, before);
 }

@@ -50,7 +50,7 @@ async function drop(page, file) {
 // The headless run is told to let the tune play as far as the page's did
 // (wait:N): so both clocks show the same time.
 async function sameScreens(t, { script, headlessScript = script, adapter = 'vga', extra = {}, before, query = '',
-                                 site = served.url + 'index.html' }) {
+                                 site = served.url + 'index.html', layout = 'us' }) {
   const keys = s.tokens(script);
   assert.strictEqual(keys[0], 'Space');
   const shots = {};
@@ -63,7 +63,7 @@ async function sameScreens(t, { script, headlessScript = script, adapter = 'vga'
     tuneMs = await page.evaluate(() => window.khosopState.firstKeyProgramMs);
     for (const key of keys.slice(1)) {
       if (key.startsWith('shot:')) shots[key.slice(5)] = await s.canvasPage(page);
-      else await s.press(page, key);
+      else await s.press(page, key, layout);
     }
   } finally {
     await context.close();
@@ -82,14 +82,15 @@ test('the menu and the help screen are the headless host\'s, pixel for pixel', a
   await sameScreens(t, { script: 'Space shot:menu.png F1 shot:help.png PgDn shot:help2.png Esc shot:back.png' });
 });
 
-test('a dropped source: the choice dialog lists it, a test run on it reaches its report (both adapters)', async (t) => {
+test('a dropped source: the choice dialog lists it, a test run on it reaches its report (both adapters; ' +
+     'its name typed with a Thai layout)', async (t) => {
   const encoded = path.join(scratch(), 'TINY.TST');
   const source = fileNamed('tiny.txt', tiny);
   execFileSync(path.join(s.nativeBuild, 'khosop-tst'), ['encode', source, encoded]);
   const script = 'Space Right Enter shot:dialog.png "tiny" Enter shot:chosen.png Enter shot:q1.png Right Enter ' +
                  'shot:q2.png Right Right Enter Ctrl-C shot:confirm.png y shot:report.png';
-  for (const adapter of ['vga', 'hercules']) {
-    await sameScreens(t, { script, adapter, extra: { 'TINY.TST': fs.readFileSync(encoded) },
+  for (const [adapter, layout] of [['vga', 'th'], ['hercules', 'us']]) {
+    await sameScreens(t, { script, adapter, layout, extra: { 'TINY.TST': fs.readFileSync(encoded) },
       before: async (page) => {
         const after = await drop(page, source);
         assert.deepStrictEqual(after.files, ['TINY.TST'], after.report);
@@ -188,10 +189,14 @@ test('added files stay across a reload until removed; the program ends on its en
     assert.deepStrictEqual(st.files, ['TINY.TST'], st.report);
     st = await drop(page, fileNamed('HELLO.TST', fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'))));
     assert.deepStrictEqual(st.files, ['HELLO.TST', 'TINY.TST'], st.report);
+    const aiken = 'ข้อใดเป็นสีของท้องฟ้ายามกลางวัน\nA. สีฟ้า\nB. สีดำ\nC. สีแดง\nANSWER: A\n';
+    st = await drop(page, fileNamed('quiz.TST.txt', aiken));
+    assert.deepStrictEqual(st.files, ['HELLO.TST', 'QUIZ.TST', 'TINY.TST'], st.report);
+    assert.match(st.report, /1 question/, 'converted as Aiken: ' + st.report);
 
     page = await s.openPage(context, served.url + 'index.html?test=tiny');
     st = await s.stateOf(page);
-    assert.deepStrictEqual(st.files, ['HELLO.TST', 'TINY.TST']);
+    assert.deepStrictEqual(st.files, ['HELLO.TST', 'QUIZ.TST', 'TINY.TST']);
     assert.deepStrictEqual(st.notices, [], 'TINY.TST is known after the reload');
     await s.start(page);
     assert.ok(await page.evaluate(() => window.khosopState.keysRead > 3), 'the choice was typed ahead');
@@ -210,9 +215,9 @@ test('added files stay across a reload until removed; the program ends on its en
       for (const li of document.querySelectorAll('#list li'))
         if (li.firstChild.textContent === 'TINY.TST') li.querySelector('button').click();
     });
-    await page.waitForFunction(() => window.khosopState.files.length === 1 && window.khosopState.saving === 0);
+    await page.waitForFunction(() => window.khosopState.files.length === 2 && window.khosopState.saving === 0);
     page = await s.openPage(context, served.url + 'index.html');
-    assert.deepStrictEqual((await s.stateOf(page)).files, ['HELLO.TST']);
+    assert.deepStrictEqual((await s.stateOf(page)).files, ['HELLO.TST', 'QUIZ.TST']);
   } finally {
     await context.close();
   }
@@ -220,4 +225,18 @@ test('added files stay across a reload until removed; the program ends on its en
 
 test('the single file runs from file:// with its files inside', async (t) => {
   await sameScreens(t, { site: 'file://' + path.join(s.site, 'khosop.html'), script: 'Space shot:menu.png' });
+});
+
+test('a browser without WebAssembly gets a plain message', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await page.goto(served.url + 'index.html');
+    await page.waitForFunction(() => window.khosopState && window.khosopState.phase === 'unsupported');
+    assert.strictEqual(await page.evaluate(() => document.getElementById('nowasm').hidden), false);
+    assert.strictEqual(await page.evaluate(() => document.getElementById('start').hidden), true);
+  } finally {
+    await context.close();
+  }
 });
