@@ -430,7 +430,8 @@
     FS.mkdir(ImportDir + '/' + input);
     const dir = ImportDir + '/' + input;
     FS.writeFile(dir + '/' + file.name, bytes);
-    const output = dir + '/out.' + (target.name === 'HELP.TXT' ? 'HELP.TXT' : 'TST');
+    // The tool's messages name the result as the program will know it.
+    const output = target.name;
     const command = target.kind === 'tst' ? 'check' : isAiken(bytes) ? 'aiken' : 'encode';
     FS.chdir(dir);
     let status, report;
@@ -441,7 +442,8 @@
     } finally {
       FS.chdir('/');
     }
-    const result = command === 'check' ? bytes : (FS.analyzePath(output).exists ? FS.readFile(output) : null);
+    const written = dir + '/' + output;
+    const result = command === 'check' ? bytes : (FS.analyzePath(written).exists ? FS.readFile(written) : null);
     removeTree(dir);
     if (status >= 2 || !result) {
       showReport(report + say('\nNothing was added.', '\nไม่ได้เพิ่มแฟ้ม'), true);
