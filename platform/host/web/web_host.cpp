@@ -58,19 +58,6 @@ constexpr double TimerSlackMs = 5;         // a timer may come this late: the re
 // (drawing, a tone) does not add up over a tune: on the PC it was next to nothing.
 constexpr double ChainMs = 20;
 
-struct Shown {
-    bool valid = false;
-    uint64_t generation = 0;
-    bool graphicsOn = false, monochrome = false;
-    int width = 0, height = 0;
-    uint8_t background = 0;
-
-    bool matches(const graph::ScreenView& v) const {
-        return valid && generation == v.generation && graphicsOn == v.graphicsOn && monochrome == v.monochrome &&
-               width == v.width && height == v.height && background == v.background;
-    }
-};
-
 class WebHost;
 WebHost* running = nullptr;  // the host the page's key events go to
 
@@ -100,7 +87,7 @@ private:
     void typeAhead();
 
     std::deque<KeyStroke> keys_;
-    Shown shown_;
+    window::Shown shown_;
     std::vector<uint32_t> rgba_;
     bool waitedSincePoll_ = false;
     bool idle_ = false;
@@ -119,7 +106,7 @@ void WebHost::presentIfChanged() {
     if (holdFrames_) return;
     const graph::ScreenView view = graph::visibleScreen();
     if (shown_.matches(view)) return;
-    shown_ = {true, view.generation, view.graphicsOn, view.monochrome, view.width, view.height, view.background};
+    shown_.take(view);
     if (!view.graphicsOn || view.pixels == nullptr || view.width <= 0 || view.height <= 0) {
         page_present(nullptr, 0, 0);
         return;
