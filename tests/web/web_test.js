@@ -49,7 +49,7 @@ async function drop(page, file) {
 // first Space) and headless in the same files, and compares every shot.
 // The headless run is told to let the tune play as far as the page's did
 // (wait:N): so both clocks show the same time.
-async function sameScreens(t, { script, headlessScript = script, adapter = 'vga', extra = {}, before, query = '',
+async function sameScreens(t, { script, headlessScript = script, adapter = 'vga', extra = {}, before, atMenu, query = '',
                                  site = served.url + 'index.html', layout = 'us' }) {
   const keys = s.tokens(script);
   assert.strictEqual(keys[0], 'Space');
@@ -61,6 +61,7 @@ async function sameScreens(t, { script, headlessScript = script, adapter = 'vga'
     if (before) await before(page);
     await s.start(page);
     tuneMs = await page.evaluate(() => window.khosopState.firstKeyProgramMs);
+    if (atMenu) await atMenu(page);
     for (const key of keys.slice(1)) {
       if (key.startsWith('shot:')) shots[key.slice(5)] = await s.canvasPage(page);
       else await s.press(page, key, layout);
@@ -89,13 +90,13 @@ test('a dropped source: the choice dialog lists it, a test run on it reaches its
   execFileSync(path.join(s.nativeBuild, 'khosop-tst'), ['encode', source, encoded]);
   const script = 'Space Right Enter shot:dialog.png "tiny" Enter shot:chosen.png Enter shot:q1.png Right Enter ' +
                  'shot:q2.png Right Right Enter Ctrl-C shot:confirm.png y shot:report.png';
-  for (const [adapter, layout] of [['vga', 'th'], ['hercules', 'us']]) {
-    await sameScreens(t, { script, adapter, layout, extra: { 'TINY.TST': fs.readFileSync(encoded) },
-      before: async (page) => {
-        const after = await drop(page, source);
-        assert.deepStrictEqual(after.files, ['TINY.TST'], after.report);
-      } });
-  }
+  const dropIt = async (page) => {
+    const after = await drop(page, source);
+    assert.deepStrictEqual(after.files, ['TINY.TST'], after.report);
+  };
+  // Dropped before the program starts, and while it runs.
+  for (const [adapter, layout, when] of [['vga', 'th', 'before'], ['hercules', 'us', 'atMenu']])
+    await sameScreens(t, { script, adapter, layout, extra: { 'TINY.TST': fs.readFileSync(encoded) }, [when]: dropIt });
 });
 
 test('?test=NAME opens with that file current; an unknown name starts as usual and says so', async (t) => {

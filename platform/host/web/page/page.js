@@ -425,26 +425,24 @@
     }
     const FS = checker.FS;
     // The tool reads the file by the name the teacher gave it, so its messages name that file.
-    for (const n of FS.readdir(ImportDir)) if (n !== '.' && n !== '..') FS.unlink(ImportDir + '/' + n);
-    const input = 'input-' + Date.now() + '-' + Math.floor(Math.random() * 1e9);
-    FS.mkdir(ImportDir + '/' + input);
-    const dir = ImportDir + '/' + input;
-    FS.writeFile(dir + '/' + file.name, bytes);
+    const dir = ImportDir + '/' + (++imports);
+    FS.mkdir(dir);
     // The tool's messages name the result as the program will know it.
     const output = target.name;
     const command = target.kind === 'tst' ? 'check' : isAiken(bytes) ? 'aiken' : 'encode';
-    FS.chdir(dir);
-    let status, report;
+    let status, report, result = null;
     try {
+      FS.writeFile(dir + '/' + file.name, bytes);
+      FS.chdir(dir);
       status = checker.ccall('khosop_import', 'number', ['string', 'string', 'string', 'number'],
                              [command, file.name, output, thai ? 1 : 0]);
       report = checker.UTF8ToString(checker._khosop_import_report());
+      const written = dir + '/' + output;
+      result = command === 'check' ? bytes : (FS.analyzePath(written).exists ? FS.readFile(written) : null);
     } finally {
       FS.chdir('/');
+      removeTree(dir);
     }
-    const written = dir + '/' + output;
-    const result = command === 'check' ? bytes : (FS.analyzePath(written).exists ? FS.readFile(written) : null);
-    removeTree(dir);
     if (status >= 2 || !result) {
       showReport(report + say('\nNothing was added.', '\nไม่ได้เพิ่มแฟ้ม'), true);
       return false;
@@ -465,6 +463,7 @@
     FS.rmdir(dir);
   }
 
+  let imports = 0;
   let adding = Promise.resolve();
   function addFiles(files) {
     for (const f of files) adding = adding.then(() => addFile(f)).catch((e) => showReport(String(e), true));
