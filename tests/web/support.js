@@ -40,7 +40,7 @@ function serve(dir) {
 function launch(extra = []) {
   const args = ['--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
     '--disable-component-update', '--disable-default-apps', '--disable-sync', '--no-first-run',
-    '--metrics-recording-only', '--disable-domain-reliability', '--mute-audio', ...extra];
+    '--metrics-recording-only', '--disable-domain-reliability', '--mute-audio', '--disable-dev-shm-usage', ...extra];
   // Chromium's sandbox does not run as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: chromium, headless: true, args,
