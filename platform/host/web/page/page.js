@@ -145,7 +145,7 @@
   }
   for (let i = 1; i <= 9; ++i) { usageOf['Digit' + i] = 29 + i; usSymbol['Digit' + i] = 48 + i; }
   usageOf.Digit0 = 39; usSymbol.Digit0 = 48;
-  for (let i = 1; i <= 12; ++i) usageOf['F' + i] = 57 + i;
+  for (let i = 1; i <= 10; ++i) usageOf['F' + i] = 57 + i;  // F11 and F12 stay the browser's
   for (let i = 1; i <= 9; ++i) usageOf['Numpad' + i] = 88 + i;
   const named = {
     Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46, BracketLeft: 47,
