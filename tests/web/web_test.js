@@ -241,3 +241,30 @@ test('a browser without WebAssembly gets a plain message', async () => {
     await context.close();
   }
 });
+
+test('built for the browser, the headless host writes the native build\'s screenshots', async () => {
+  const script = 'Space F1 PgDn';
+  const dir = s.programDir();
+  s.headless(dir, { KHOSOP_KEYS: script, KHOSOP_SCREENSHOT: 'native.png', KHOSOP_ADAPTER: 'hercules' });
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const bytes = await page.evaluate(async (keys, time) => {
+      const m = {
+        print() {}, printErr() {},
+        preRun: [(mod) => Object.assign(mod.ENV, { KHOSOP_HOST: 'headless', KHOSOP_KEYS: keys, KHOSOP_TIME: time,
+          KHOSOP_ADAPTER: 'hercules', KHOSOP_SCREENSHOT: 'shot.png' })],
+        onRuntimeInitialized() { m.FS.chdir('/khosop'); },
+      };
+      await createKhosop(m);
+      return Array.from(m.FS.readFile('/khosop/shot.png'));
+    }, script, s.StartTime);
+    fs.writeFileSync(path.join(dir, 'web.png'), Buffer.from(bytes));
+    const native = s.readPng(path.join(dir, 'native.png')), web = s.readPng(path.join(dir, 'web.png'));
+    assert.deepStrictEqual([web.width, web.height], [native.width, native.height]);
+    assert.ok(Buffer.from(web.pixels).equals(Buffer.from(native.pixels)), 'the same colour numbers');
+    assert.ok(web.palette.equals(native.palette), 'the same palette');
+  } finally {
+    await context.close();
+  }
+});
