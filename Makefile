@@ -1,14 +1,19 @@
 # Quick start: `make run` and `make test`.  Both install what is missing.
-.PHONY: all deps build run test test-plain test-sanitize bench clean web-deps web run-web test-web figures-web
+.PHONY: all deps build run test test-plain test-sanitize test-release package bench clean \
+        web-deps web run-web test-web figures-web
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings are errors for make test (and so for CI); for `make package` only when asked.
+WERROR ?= OFF
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libthai-dev xvfb xdotool xauth
+            libbenchmark-dev libthai-dev xvfb xdotool xauth \
+            dpkg-dev file lintian appstream desktop-file-utils
 # The browser build: Debian's emscripten (its node too), and chromium for its tests.
 WEB_PACKAGES := emscripten chromium
 # Debian's emscripten finds its JavaScript modules here when node is not Debian's.
@@ -41,18 +46,24 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# make run ARGS=3: the opening tune four times slower.
 run: build
-	cd $(BUILD)/demo && ../khosop
+	cd $(BUILD)/demo && ../khosop $(ARGS)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKHOSOP_WERROR=ON
+	$(MAKE) test-plain
 	$(MAKE) test-web
 	$(MAKE) test-sanitize
+	$(MAKE) test-release
+
+test-plain: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The program in a browser: build-web/site/ (index.html and its files, and
 # khosop.html in one file), made from the native build's demo directory.
 $(WEB_BUILD)/CMakeCache.txt:
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKHOSOP_WERROR=ON \
 	  -DKHOSOP_WEB_FILES=$(abspath $(BUILD))/demo -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
 
 web: build web-deps $(WEB_BUILD)/CMakeCache.txt
@@ -79,12 +90,32 @@ figures-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 	$(WEB_RUN) node tests/web/word_breaks_figures.js
 
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKHOSOP_SANITIZE=ON -DKHOSOP_BENCHMARKS=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKHOSOP_SANITIZE=ON -DKHOSOP_BENCHMARKS=OFF -DKHOSOP_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The Release build, its tests, and the package built from it and checked.
+test-release:
+	$(MAKE) package WERROR=ON
+	cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, build-release/khosop_VERSION_ARCH.deb, checked by lintian; built
+# with Debian's hardening flags (no -g: the package's programs are stripped).
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g \
+             dpkg-buildflags --get
+package: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DKHOSOP_BENCHMARKS=OFF -DKHOSOP_WERROR=$(WERROR) \
+	  -DCMAKE_C_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)"
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	rm -f $(RELEASE_BUILD)/khosop_*.deb
+	cd $(RELEASE_BUILD) && cpack
+	lintian --fail-on error $(RELEASE_BUILD)/khosop_*.deb
 
 bench: build
 	$(BUILD)/khosop_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(WEB_BUILD)

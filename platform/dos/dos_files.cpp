@@ -83,7 +83,8 @@ void forgetBuffer(File& file) {
 
 // Opens the host file of file.name; false when it failed (already handled).
 bool openHost(File& file, int flags, internal::IoKind kind, Check check, const char* operation) {
-    internal::HostName target = internal::hostPath(file.name);
+    internal::HostName target =
+        kind == internal::IoKind::Open ? internal::readPath(file.name) : internal::hostPath(file.name);
     if (target.error != 0) {
         fail(target.error, check, operation, file);
         return false;

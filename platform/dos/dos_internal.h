@@ -34,6 +34,19 @@ struct HostName {
 };
 HostName hostPath(std::string_view dosName);
 
+// The folder of the program's own read-only files when it is installed:
+// KHOSOP_DATA_FROM_BIN (../share/khosop) from the executable's folder, so
+// that a prefix moved as a whole still works; empty when there is none.
+// It holds only files the program reads (HELP.TXT, TITLE2.FIG); the sample
+// tests lie in a folder below it, so test files are never found there.
+std::filesystem::path dataDirectory();
+void setDataDirectory(const std::filesystem::path& dir);  // for tests; empty: none
+
+// The host file that opening dosName for reading uses: that of hostPath,
+// or, for a plain name that the current folder lacks, the data folder's file
+// of that name when there is one (DOS's APPEND).  Writes never use it.
+HostName readPath(std::string_view dosName);
+
 // ---- names -----------------------------------------------------------------
 
 std::string upperCase(std::string_view text);  // ASCII letters only, as DOS
