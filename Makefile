@@ -1,5 +1,5 @@
 # Quick start: `make run` and `make test`.  Both install what is missing.
-.PHONY: all deps build run test test-plain test-sanitize test-release package bench clean \
+.PHONY: all deps deps-legibility build run test test-plain test-sanitize test-release package bench legibility clean \
         web-deps web run-web test-web figures-web
 
 BUILD ?= build
@@ -12,8 +12,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libthai-dev xvfb xdotool xauth \
+            libbenchmark-dev libthai-dev xvfb xdotool xauth mount \
             dpkg-dev file lintian appstream desktop-file-utils
+# Only `make legibility` needs these: the OCR engine, its Thai model and the anchor fonts.
+LEGIBILITY_PACKAGES := python3 tesseract-ocr tesseract-ocr-tha pango1.0-tools \
+            fonts-tlwg-loma-otf fonts-tlwg-typist-otf
 # The browser build: Debian's emscripten (its node too), and chromium for its tests.
 WEB_PACKAGES := emscripten chromium
 # Debian's emscripten finds its JavaScript modules here when node is not Debian's.
@@ -21,24 +24,28 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# $(call install-missing,PACKAGE...)
+define install-missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
 	fi
+endef
 
+deps:
+	$(call install-missing,$(PACKAGES))
+
+deps-legibility:
+	$(call install-missing,$(LEGIBILITY_PACKAGES))
+
+# npm is looked for as a command: a node from elsewhere brings its own.
 web-deps:
-	@missing=""; for p in $(WEB_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
-	done; \
-	command -v npm >/dev/null 2>&1 || missing="$$missing npm"; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
-	fi
+	$(call install-missing,$(WEB_PACKAGES))
+	@command -v npm >/dev/null 2>&1 || { echo "installing: npm"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y npm; }
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -117,5 +124,11 @@ package: deps
 bench: build
 	$(BUILD)/khosop_bench
 
+# How well the built-in font reads against free Thai fonts: a measurement, not a test.
+legibility: build deps-legibility
+	python3 tools/legibility/legibility.py --build $(BUILD)
+
 clean:
+	# A test stopped half-way may have left a folder without write permission.
+	-chmod -R u+rwX $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) 2>/dev/null
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(WEB_BUILD)

@@ -71,7 +71,7 @@ inline constexpr int HeapOverflow = 203;
 inline constexpr int CriticalErrorBase = 150;
 
 inline constexpr std::size_t MaxPath = 79;
-inline constexpr std::size_t FileBufferSize = 512;
+inline constexpr std::size_t FileBufferSize = 16384;
 
 struct File {
     char name[MaxPath + 1] = {};

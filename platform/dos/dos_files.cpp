@@ -82,6 +82,11 @@ void forgetBuffer(File& file) {
 }
 
 // Opens the host file of file.name; false when it failed (already handled).
+// Only a regular file is opened, and the open never waits: a directory, a
+// pipe or a device by the name is refused with access denied, as DOS refused
+// a directory, before it is opened and again after (should one have taken
+// the file's place in between).  Creating never follows a link:
+// DOS had none, and a link could lead to any file at all.
 bool openHost(File& file, int flags, internal::IoKind kind, Check check, const char* operation) {
     internal::HostName target =
         kind == internal::IoKind::Open ? internal::readPath(file.name) : internal::hostPath(file.name);
@@ -89,26 +94,38 @@ bool openHost(File& file, int flags, internal::IoKind kind, Check check, const c
         fail(target.error, check, operation, file);
         return false;
     }
-    int fd = openRetrying(target.path.c_str(), flags);
+    const bool creating = kind == internal::IoKind::Create;
+    struct stat st {};
+    if ((creating ? lstat(target.path.c_str(), &st) : stat(target.path.c_str(), &st)) == 0 && !S_ISREG(st.st_mode)) {
+        fail(AccessDenied, check, operation, file);
+        return false;
+    }
+    int fd = openRetrying(target.path.c_str(), flags | O_NONBLOCK | (creating ? O_NOFOLLOW : 0));
     if (fd < 0) {
         int err = errno;
+        // A link or a pipe that appeared after the look above.
+        if (err == ELOOP || err == ENXIO) {
+            if (lstat(target.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) err = EACCES;
+        }
         failErrno(err, kind, check, operation, file, parentExists(target.path));
         return false;
     }
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // Linux opens directories for reading
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         fail(AccessDenied, check, operation, file);
         return false;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.handle = fd;
     file.isOpen = true;
-    file.forWriting = kind == internal::IoKind::Create;
+    file.forWriting = creating;
     forgetBuffer(file);
     return true;
 }
 
-// What every read needs first; false when the read must not go on.
+// What every read needs first; false when the read must not go on.  A
+// planned read fault is met where the disk is read, not for each byte
+// taken from the buffer.
 bool readable(File& file, Check check) {
     if (blocked(check, "read", file)) return false;
     if (!file.isOpen) {
@@ -119,7 +136,7 @@ bool readable(File& file, Check check) {
         fail(AccessDenied, check, "read", file);
         return false;
     }
-    return !injectedFault(host::FileOperation::Read, check, "read", file);
+    return true;
 }
 
 }  // namespace
@@ -165,6 +182,7 @@ bool readByte(File& file, uint8_t& byte, Check check) {
     if (!readable(file, check)) return false;
     if (file.bufferPos >= file.bufferFill) {
         if (file.atEnd) return false;
+        if (injectedFault(host::FileOperation::Read, check, "read", file)) return false;
         ssize_t got = readRetrying(file.handle, file.buffer, sizeof file.buffer);
         if (got < 0) {
             failErrno(errno, internal::IoKind::Read, check, "read", file);
@@ -182,7 +200,7 @@ bool readByte(File& file, uint8_t& byte, Check check) {
 }
 
 void readBlock(File& file, void* buffer, std::size_t n, Check check) {
-    if (!readable(file, check)) return;
+    if (!readable(file, check) || injectedFault(host::FileOperation::Read, check, "read", file)) return;
     auto* out = static_cast<uint8_t*>(buffer);
     std::size_t got = std::min(n, file.bufferFill - file.bufferPos);
     std::memcpy(out, file.buffer + file.bufferPos, got);

@@ -2,7 +2,6 @@
 
 #include "dos/console.h"
 #include "dos/critical_error.h"
-#include "dos/files.h"
 #include "graph.h"
 #include "choice/choose_file.h"
 #include "help/help_viewer.h"
@@ -121,8 +120,15 @@ void startUp() {
     currentPage = 1;
     testFileName.assign("TEST1.TST");
     dos::assign(testFile, "TEST1.TST");
+    // Made only when there is none: a test file that is there but cannot be
+    // opened (no permission, a drive error) is left as it is, and the test
+    // run says it cannot open it.
     int createError = 0;
-    if (!fileExists(testFile)) {
+    dos::openRead(testFile, dos::Check::Caught);
+    const int openError = dos::ioResult();
+    if (openError == 0) {
+        dos::close(testFile);
+    } else if (openError == dos::FileNotFound) {
         dos::create(testFile, dos::Check::Caught);
         createError = dos::ioResult();
         if (createError == 0) dos::close(testFile);

@@ -25,30 +25,7 @@ enum Group : uint8_t {
     RingLowerLeft,
     RingLeftSide,
     Block,            // 2 x 2
-    // larger shapes, each shared by a few glyphs
-    ArchRound,        // arch with both corners cut, right stem to the baseline
-    NotchArch,        // the same with the notched top of ต ฅ
-    DoLeft,           // left side of ด ต curling into the loop, foot set in
-    KhwaiBody,        // ค: loop inside the left leg at mid height (ค ศ)
-    ThungBody,        // ถ: loop at the foot of the left leg (ถ ฤ)
-    SamphaoBody,      // ภ: overhanging top-left hook, leg set in, loop outside its foot (ภ ฦ ฎ ฏ)
-    OBody,            // อ closed at the foot (อ ฮ)
-    LingBody,         // ล: the top curls back into a bar across, loop at the foot
-    RisingTail,       // the stroke rising through the top-right corner (ศ ส)
-    BoBody,           // บ (บ ป)
-    PhungBody,        // ผ, the low middle peak (ผ ฝ)
-    PhanBody,         // พ, the middle stroke to the top (พ ฟ ฬ)
-    KhaiBowl,         // stem, foot and right stem under an outside head (ข)
-    ChangBowl,        // the same one column narrower, for a flick (ช ซ)
-    HeadOutside,      // loop left of a stem that starts under it
-    HeadInside,       // loop right of the top of a stem
-    CurlyHead,        // outside loop with a wave after it (ฃ ซ ฆ ฑ ฒ)
-    TallStem,         // right stem rising to row -1 (ป ฝ ฟ)
-    LongStem,         // right stem falling to row 13 (ฤ ฦ)
-    LeftHump,         // narrow arch with a loop at its foot (ฌ ญ ณ)
-    SaraACurl,        // one half of sara a
-    SaraEStroke,      // the stem and foot loop of sara e (เ แ โ ใ ไ)
-    SaraIArc,         // the arc of sara i, ii, ue, uee
+    // line drawing
     BoxVertical,      // line drawing
     BoxVerticalUp,
     BoxVerticalDown,
@@ -114,94 +91,6 @@ constexpr Design groupDesigns[] = {
     plain(RingLeftSide).with(RingLowerLeft).stroke(StrokeKind::Pixel, 0, 0, 0),
     plain(Block).hrun(0, 1, 0).hrun(0, 1, 1),
 
-    plain(ArchRound).with(TopBarRightStem).stroke(StrokeKind::Pixel, 1, 4, 0),
-    art(NotchArch, 3, R"(
-..##.##.
-.#..#..#
-)").vrun(7, 5, 11),
-    plain(DoLeft).vrun(1, 5, 7).with(Ring, 2, 6).stroke(StrokeKind::Pixel, 2, 8, 0).vrun(3, 9, 11),
-    plain(KhwaiBody).with(ArchRound).vrun(1, 5, 11).with(Ring, 2, 6),
-    plain(ThungBody).with(ArchRound).vrun(1, 5, 10).with(Ring, 2, 9),
-    art(SamphaoBody, 3, R"(
-..#####.
-.#.#...#
-#..#...#
-...#...#
-...#...#
-...#...#
-..##...#
-.#.#...#
-..#....#
-)"),
-    art(OBody, 3, R"(
-..#####.
-.#.....#
-.#.....#
-.#.....#
-.#.....#
-.#.....#
-.#.....#
-.#.....#
-..#####.
-)").with(Ring, 2, 6),
-    plain(LingBody).with(ArchRound).stroke(StrokeKind::Pixel, 1, 5, 0).hrun(2, 6, 6).vrun(1, 7, 10).with(Ring, 2, 9),
-    plain(RisingTail).stroke(StrokeKind::Pixel, 4, 5, 0).stroke(StrokeKind::Pixel, 5, 4, 0).vrun(7, 1, 2),
-    plain(BoBody).with(HeadInside).vrun(1, 5, 10).hrun(2, 6, 11).vrun(7, 3, 10),
-    art(PhungBody, 8, R"(
-....#...
-...#.#..
-..#...#.
-)").with(HeadInside).vrun(1, 5, 11).with(RightStem),
-    art(PhanBody, 3, R"(
-.....#..
-.....#..
-.....#..
-.....#..
-.....#..
-.....#..
-....#.#.
-...#....
-..#.....
-)").with(HeadInside).vrun(1, 5, 11).with(RightStem),
-    plain(KhaiBowl).vrun(2, 6, 10).hrun(3, 6, 11).vrun(7, 3, 10),
-    plain(ChangBowl).vrun(2, 6, 10).hrun(3, 5, 11).vrun(6, 3, 10),
-    plain(HeadOutside).with(RingLowerRight, 0, 3),
-    plain(HeadInside).with(Ring, 1, 3),
-    plain(CurlyHead).with(HeadOutside).stroke(StrokeKind::Pixel, 3, 3, 0).stroke(StrokeKind::Pixel, 4, 4, 0),
-    plain(TallStem).vrun(7, -1, 2),
-    plain(LongStem).vrun(7, 12, 13),
-    art(LeftHump, 3, R"(
-.##.
-#..#
-#..#
-#..#
-#..#
-#..#
-##.#
-#.##
-.#.#
-)"),
-    art(SaraACurl, 0, R"(
-.#..#
-#.##.
-.#...
-)"),
-    art(SaraEStroke, 3, R"(
-...#
-...#
-...#
-...#
-...#
-...#
-..##
-.#.#
-..#.
-)"),
-    art(SaraIArc, -2, R"(
-..###.
-.#...#
-#....#
-)"),
     plain(BoxVertical).vrun(4, -7, 20),
     plain(BoxVerticalUp).vrun(4, -7, 7),
     plain(BoxVerticalDown).vrun(4, 7, 20),

@@ -34,7 +34,9 @@ public:
     void waitMs(uint32_t) override {}
     host::LocalTime now() override { return {}; }
     void tone(uint32_t hz) override { tones.push_back(hz); }
+    int faultLookups = 0;
     std::optional<host::Fault> takeFault(host::FileOperation op, const char* name) override {
+        ++faultLookups;
         return takePlannedFault(faults, op, name);
     }
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -161,26 +164,62 @@ TEST_F(DosTest, CaughtFailureWaitsForIoResultAndBlocksLaterOperations) {
 }
 
 TEST_F(DosTest, BytesAndBlocksReadTheFileInOrderAcrossTheBuffer) {
+    constexpr std::size_t size = 3 * dos::FileBufferSize + 500;
     std::string data;
-    for (int i = 0; i < 1500; ++i) data += static_cast<char>(i * 7 % 251);
+    for (std::size_t i = 0; i < size; ++i) data += static_cast<char>(i * 7 % 251);
     write("BIG.DAT", data);
     dos::File f;
     ASSERT_EQ(openCaught(f, "BIG.DAT"), 0);
-    EXPECT_EQ(dos::fileSize(f), 1500);
+    EXPECT_EQ(dos::fileSize(f), static_cast<int32_t>(size));
     std::string got;
     uint8_t b;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(dos::readByte(f, b));
         got += static_cast<char>(b);
     }
-    char block[700];
-    dos::readBlock(f, block, sizeof block);  // part from the buffer, part from the file
-    got.append(block, sizeof block);
+    std::vector<char> block(dos::FileBufferSize + 200);
+    dos::readBlock(f, block.data(), block.size());  // part from the buffer, part from the file
+    got.append(block.data(), block.size());
     got += readAll(f);
     EXPECT_EQ(dos::ioResult(), 0);
     EXPECT_EQ(got, data);
     EXPECT_FALSE(dos::readByte(f, b));
     dos::close(f);
+    // Planned faults are looked for where the disk is read, not at every byte.
+    EXPECT_LT(fake->faultLookups, 10);
+}
+
+// A pipe, a directory or a link by the name: refused at once with access
+// denied, and nothing it leads to is touched.  Reading follows a link.
+TEST_F(DosTest, OnlyRegularFilesAreOpenedAndCreatingFollowsNoLink) {
+    write("HELP.TXT", "help");
+    ASSERT_EQ(mkfifo((root / "PIPE.TST").c_str(), 0644), 0);
+    std::filesystem::create_directory(root / "SUB.DIR");
+    std::filesystem::create_symlink("HELP.TXT", root / "DUMMY.FIL");
+    const std::filesystem::path outside = root.string() + ".outside";
+    std::filesystem::create_symlink(outside, root / "TEST1.TST");
+    struct Case {
+        bool create;
+        const char* name;
+        int result;
+    } cases[] = {{false, "PIPE.TST", dos::AccessDenied}, {true, "pipe.tst", dos::AccessDenied},
+                 {false, "SUB.DIR", dos::AccessDenied},  {true, "SUB.DIR", dos::AccessDenied},
+                 {true, "DUMMY.FIL", dos::AccessDenied}, {true, "TEST1.TST", dos::AccessDenied},
+                 {false, "DUMMY.FIL", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.create ? "create " : "open ") + c.name);
+        dos::File f;
+        dos::assign(f, c.name);
+        if (c.create) dos::create(f, Check::Caught);
+        else dos::openRead(f, Check::Caught);
+        EXPECT_EQ(dos::ioResult(), c.result);
+        EXPECT_EQ(f.isOpen, c.result == 0);
+        dos::close(f);
+    }
+    EXPECT_EQ(read("HELP.TXT"), "help");
+    EXPECT_TRUE(std::filesystem::is_fifo(root / "PIPE.TST"));
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    std::filesystem::remove(outside);
 }
 
 TEST_F(DosTest, ShortBlockReadIsError100) {

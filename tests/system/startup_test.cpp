@@ -2,6 +2,9 @@
 // menu's keys and shut-down.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/png_read.h"
 #include "support/run_program.h"
 
@@ -62,6 +65,59 @@ TEST(StartUp, AnExistingDefaultTestIsLeftAlone) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(d / "test1.tst"), "kept");
     EXPECT_FALSE(fs::exists(d / "TEST1.TST"));  // found without regard to case, not made anew
+}
+
+// A default test that is there but cannot be opened is not made anew.
+TEST(StartUp, ADefaultTestThatCannotBeOpenedIsLeftAsItIs) {
+    fs::path d = dirWithPicture("unopenable_test");
+    const std::string kept(1861, 'k');
+    writeFile(d / "TEST1.TST", kept);
+    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", afterTune("Esc Esc")}, {"KHOSOP_FAULTS", "open:TEST1.TST:2:2"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(readFile(d / "TEST1.TST"), kept);
+}
+
+TEST(StartUp, ADefaultTestWithoutReadPermissionIsLeftAsItIs) {
+    if (geteuid() == 0) GTEST_SKIP() << "run as root, who reads a file of mode 200 all the same";
+    fs::path d = dirWithPicture("write_only_test");
+    const std::string kept(1861, 'k');
+    writeFile(d / "TEST1.TST", kept);
+    fs::permissions(d / "TEST1.TST", fs::perms::owner_write);
+    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", afterTune("Esc Esc")}});
+    fs::permissions(d / "TEST1.TST", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(readFile(d / "TEST1.TST"), kept);
+}
+
+// Pipes by the program's own names are refused at once (access denied), so
+// nothing waits on them; a dangling link is not followed out of the directory.
+TEST(StartUp, PipesAndLinksByTheProgramsNamesNeitherHangNorLeadOut) {
+    struct Case {
+        const char* pipe;  // made a pipe, or nullptr
+        const char* keys;
+        int status;
+    } cases[] = {{"TEST1.TST", "Esc Esc", 0}, {"HELP.TXT", "F1 Enter Esc Esc", 0}, {"TITLE2.FIG", "", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pipe);
+        fs::path d = dirWithPicture("pipes");
+        if (std::string(c.pipe) == "TITLE2.FIG") fs::remove(d / "TITLE2.FIG");
+        ASSERT_EQ(mkfifo((d / c.pipe).c_str(), 0644), 0);
+        RunResult r = runKhosop(d, {{"KHOSOP_KEYS", afterTune(c.keys)}});
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        if (c.status != 0) {
+            EXPECT_EQ(r.out.rfind("Runtime error 5 at reset TITLE2.FIG", 0), 0u) << r.out;
+        }
+        EXPECT_TRUE(fs::is_fifo(d / c.pipe));
+    }
+    fs::path d = dirWithPicture("dangling");
+    const fs::path outside = d.string() + ".outside";
+    fs::remove(outside);
+    fs::create_symlink(outside, d / "TEST1.TST");
+    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", afterTune("Esc Esc")}});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.out.rfind("Runtime error 5 at rewrite TEST1.TST", 0), 0u) << r.out;
+    EXPECT_FALSE(fs::exists(outside));
+    fs::remove(outside);
 }
 
 TEST(StartUp, BadArgumentsNeverCrash) {

@@ -209,12 +209,48 @@ TEST(ChooseFile, AFailureThatIsNoCriticalErrorReturnsQuietly) {
     }
 }
 
+// Takes away the write permission of a directory for the scope, and gives it
+// back whatever happens, so that later runs and the build's clean-up can remove it.
+class ReadOnlyDirectory {
+public:
+    explicit ReadOnlyDirectory(fs::path dir) : dir_(std::move(dir)) {
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ~ReadOnlyDirectory() {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, ec);
+    }
+    ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+    ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+
+private:
+    fs::path dir_;
+};
+
+// The output of a command run through the shell, and its status.
+std::pair<int, std::string> shellOutput(const std::string& command) {
+    std::string out;
+    std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return {-1, "popen failed"};
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    int status = pclose(p);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
 TEST(ChooseFile, AReadOnlyDirectoryReturnsQuietly) {
-    if (geteuid() == 0) GTEST_SKIP() << "as root, the permissions do not stop the write";
+    if (geteuid() == 0) GTEST_SKIP() << "run as root, whom the permissions do not stop from writing";
     fs::path d = choiceDir("choose_readonly_dir");
-    fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
-    Shot s = shoot(fs::path(d), OpenDialog);
-    fs::permissions(d, fs::perms::owner_all);
+    // The screenshot goes elsewhere: the program cannot write into d.
+    fs::path picture = scratchDir("choose_readonly_dir_out") / "screen.png";
+    RunResult r;
+    {
+        ReadOnlyDirectory readOnly(d);
+        r = runKhosop(d, {{"KHOSOP_KEYS", OpenDialog}, {"KHOSOP_SCREENSHOT", picture.string()}});
+    }
+    EXPECT_EQ(r.status, 75) << r.out << r.err;
+    Shot s{r, readPng(picture), false};
     EXPECT_TRUE(menuShown(s));
     EXPECT_FALSE(retryBoxShown(s));
     EXPECT_FALSE(fs::exists(d / "DUMMY.FIL"));
@@ -223,23 +259,29 @@ TEST(ChooseFile, AReadOnlyDirectoryReturnsQuietly) {
 // A read-only file system is a write-protected disk: a read-only bind mount
 // in a namespace of the test's own, where the system allows one.
 TEST(ChooseFile, AReadOnlyFileSystemAsksRetryOrAbort) {
-    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user namespaces here";
     fs::path d = choiceDir("choose_readonly_fs");
     fs::path out = scratchDir("choose_readonly_fs_out");
+    const std::string dir = d.string();
+    const std::string mountReadOnly = "unshare -rm sh -c 'mount --bind \"" + dir + "\" \"" + dir +
+                                      "\" && mount -o remount,bind,ro \"" + dir + "\" \"" + dir + "\"";
+    for (const char* tool : {"unshare", "mount"}) {
+        if (shellOutput(std::string("command -v ") + tool).first != 0)
+            GTEST_SKIP() << "the " << tool << " command is missing (make deps installs it)";
+    }
+    if (auto [status, why] = shellOutput(mountReadOnly + " && test ! -w \"" + dir + "\"'"); status != 0)
+        GTEST_SKIP() << "no read-only bind mount in a user namespace here: "
+                     << (why.empty() ? "the mount stays writable" : why);
     for (auto [keys, box] : {std::pair{"", true}, std::pair{"r", true}, std::pair{"a", false}}) {
         SCOPED_TRACE(keys);
         fs::path picture = out / "screen.png";
         setenv("KHOSOP_HOST", "headless", 1);
         setenv("KHOSOP_KEYS", (OpenDialog + keys).c_str(), 1);
         setenv("KHOSOP_SCREENSHOT", picture.c_str(), 1);
-        std::string dir = d.string();
-        std::string command = "unshare -rm sh -c 'mount --bind \"" + dir + "\" \"" + dir + "\" && mount -o remount,bind,ro \"" +
-                              dir + "\" && cd \"" + dir + "\" && exec \"" KHOSOP_BINARY "\"' >/dev/null 2>&1";
-        int status = std::system(command.c_str());
+        auto [status, said] = shellOutput(mountReadOnly + " && cd \"" + dir + "\" && exec \"" KHOSOP_BINARY "\"'");
         unsetenv("KHOSOP_KEYS");
         unsetenv("KHOSOP_SCREENSHOT");
         unsetenv("KHOSOP_HOST");
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 75) GTEST_SKIP() << "no read-only bind mount here";
+        ASSERT_EQ(status, 75) << said;
         Shot s{{}, readPng(picture), false};
         EXPECT_EQ(retryBoxShown(s), box);
         if (!box) {

@@ -3,6 +3,7 @@
 // codes, the centring measure, and the limits every glyph keeps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -406,6 +407,51 @@ TEST_F(FontScreen, RaisedMarksClearTheVowelUnderThem) {
     addGlyph(ring, 207, 108, 100);
     for (uint8_t t : raised) addGlyph(tone, t, 100, 95);
     for (const auto& p : tone) EXPECT_EQ(ring.count(p), 0u);
+}
+
+// Upper vowels and tones stand clear of whatever a letter raises above its
+// body: the tail or stem of the letter before (ช ซ ศ ส ฮ ป ...) by at least
+// one blank pixel all round, so a mark never seems to belong to the wrong
+// letter; their own letter's tall stem (ป ฝ ฟ ฬ) without sharing an edge.
+// Marks are drawn over the cell before them.
+TEST(GlyphTable, UpperMarksStandClearOfTailsAndStems) {
+    // Within one pixel: all round, or along an edge only.
+    auto near = [](const Pixels& a, const Pixels& b, bool diagonals) {
+        for (const auto& p : a)
+            for (const auto& q : b) {
+                int dx = std::abs(p.first - q.first), dy = std::abs(p.second - q.second);
+                if (diagonals ? (dx <= 1 && dy <= 1) : dx + dy <= 1) return true;
+            }
+        return false;
+    };
+    std::vector<uint8_t> upperMarks;
+    for (int c = 205; c <= 235; ++c) {
+        GlyphClass cls = font::glyphClass(static_cast<uint8_t>(c));
+        bool below = c == 205 || c == 215 || c == 216;
+        if ((cls == GlyphClass::Mark || cls == GlyphClass::StackingMark) && !below) upperMarks.push_back(static_cast<uint8_t>(c));
+    }
+    ASSERT_EQ(upperMarks.size(), 13u);
+    int raised = 0;
+    for (int c = 161; c <= 204; ++c) {
+        Pixels above;  // the letter's pixels above its body, rows up to 2
+        font::GlyphPixels g = font::glyphPixels(static_cast<uint8_t>(c));
+        for (int i = 0; i < g.count; ++i)
+            if (g.at[i].y <= 2) above.insert({g.at[i].x, g.at[i].y});
+        if (above.empty()) continue;
+        ++raised;
+        Pixels beforeNext;  // the same pixels as the next cell sees them
+        for (const auto& p : above) beforeNext.insert({p.first - 8, p.second});
+        for (uint8_t m : upperMarks) {
+            Pixels mark;
+            addGlyph(mark, m, 100, 100);
+            Pixels own, previous;
+            for (const auto& p : above) own.insert({100 + p.first, 100 + p.second});
+            for (const auto& p : beforeNext) previous.insert({100 + p.first, 100 + p.second});
+            EXPECT_FALSE(near(mark, own, false)) << "mark " << int(m) << " over " << c;
+            EXPECT_FALSE(near(mark, previous, true)) << "mark " << int(m) << " after " << c;
+        }
+    }
+    EXPECT_GE(raised, 9);  // ช ซ ป ฝ ฟ ศ ส ฬ ฮ at least
 }
 
 TEST(GlyphTable, TellingRows) {

@@ -52,11 +52,14 @@ VirtualDisplay::VirtualDisplay() {
     else name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { stop(); }
+
+void VirtualDisplay::stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 // SDL's D-Bus connection stays with libdbus until the process ends; that is

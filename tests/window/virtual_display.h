@@ -17,6 +17,8 @@ public:
     bool running() const { return !name_.empty(); }
     const std::string& name() const { return name_; }  // ":N"
     const std::string& problem() const { return problem_; }
+    // Ends the server, as a display that goes away does.
+    void stop();
 
 private:
     pid_t pid_ = -1;

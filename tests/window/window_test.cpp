@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -134,6 +135,61 @@ TEST(WindowHost, ProgramInAWindowLeavesWithEscapeAndStatusZero) {
     ASSERT_TRUE(program.done) << "still running after " << sent << " presses of Esc";
     EXPECT_GE(sent, 2);
     EXPECT_EQ(program.status, 0) << readFile(dir / "err.txt") << readFile(dir / "out.txt");
+}
+
+// The program in a window on a display of its own, its window up.
+struct WindowedProgram {
+    VirtualDisplay display;
+    fs::path dir;
+    std::unique_ptr<Program> program;
+    std::string problem;  // why it could not be started; empty when it runs
+
+    explicit WindowedProgram(const std::string& name) : dir(programDir(name)) {
+        if (!onPath("xdotool")) {
+            problem = "xdotool is not installed (make test installs it)";
+            return;
+        }
+        if (!display.running()) {
+            problem = display.problem();
+            return;
+        }
+        // A silent sound device that says nothing on standard error.
+        program = std::make_unique<Program>(
+            dir, std::map<std::string, std::string>{{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
+        if (commandLine(display.name(), "timeout 30 xdotool search --sync --class khosop").empty())
+            problem = "no window of class khosop appeared: " + readFile(dir / "err.txt");
+    }
+};
+
+// A signal to end it ends it as closing the window does, with status 0,
+// whether it plays the opening tune or waits at the menu.
+TEST(WindowHost, SigtermAndSigintEndItAsClosingTheWindowDoes) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        for (int afterSeconds : {0, 13}) {
+            SCOPED_TRACE(std::to_string(signal) + " after " + std::to_string(afterSeconds) + " s");
+            WindowedProgram run("window_signal");
+            if (run.problem.rfind("no window", 0) == 0) FAIL() << run.problem;
+            if (!run.problem.empty()) GTEST_SKIP() << run.problem;
+            std::this_thread::sleep_for(std::chrono::seconds(afterSeconds));
+            ASSERT_FALSE(run.program->poll()) << readFile(run.dir / "err.txt");
+            kill(run.program->pid, signal);
+            ASSERT_TRUE(run.program->waitForEnd(std::chrono::seconds(60))) << "still running after the signal";
+            EXPECT_EQ(run.program->status, 0) << readFile(run.dir / "err.txt");
+        }
+    }
+}
+
+// The X server goes away: one line, status 1, and no waiting on the dead connection.
+TEST(WindowHost, ALostDisplayEndsItWithOneLineAndStatusOne) {
+    WindowedProgram run("window_lost_display");
+    if (run.problem.rfind("no window", 0) == 0) FAIL() << run.problem;
+    if (!run.problem.empty()) GTEST_SKIP() << run.problem;
+    run.display.stop();
+    ASSERT_TRUE(run.program->waitForEnd(std::chrono::seconds(60))) << "still running without its display";
+    EXPECT_EQ(run.program->status, 1);
+    const std::string err = readFile(run.dir / "err.txt");
+    EXPECT_NE(err.find("display"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
 TEST(WindowHost, WithoutADisplayItSaysSoInOneLineAndEndsWithStatusOne) {

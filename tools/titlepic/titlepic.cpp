@@ -30,8 +30,13 @@ void line(int x1, int y1, int x2, int y2, uint8_t colour) {
 void pixel(int x, int y, uint8_t colour) { graph::PutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour); }
 
 // Text drawn at `scale` times the font's size: drawn once at 1x on the hidden
-// page, then each lit pixel painted as a block, with a shadow below right.
-void bigText(int x, int y, TextView text, int scale, uint8_t colour, uint8_t shadow) {
+// page, then each lit pixel painted as a block over an edge of `edge`: a
+// shadow below right, or an outline all round.  The monochrome adapter shows
+// only the picture's lowest colour plane, so an even edge colour keeps the
+// words visible there on the odd colours of the background.
+enum class Edge { Shadow, Outline };
+
+void bigText(int x, int y, TextView text, int scale, uint8_t colour, uint8_t edgeColour, Edge edge) {
     graph::SetActivePage(1);
     graph::ClearViewPort();
     graph::SetColor(15);
@@ -41,12 +46,19 @@ void bigText(int x, int y, TextView text, int scale, uint8_t colour, uint8_t sha
         for (int px = 0; px < 400; ++px)
             if (graph::pagePixel(1, px, py) != 0) lit.emplace_back(px - 20, py - 20);
     graph::SetActivePage(0);
-    for (int pass = 0; pass < 2; ++pass) {
-        int d = pass == 0 ? 1 : 0;
+    auto block = [&](int dx, int dy, uint8_t c) {
         for (auto [px, py] : lit)
-            bar(x + px * scale + d, y + py * scale + d, x + px * scale + scale - 1 + d, y + py * scale + scale - 1 + d,
-                pass == 0 ? shadow : colour);
+            bar(x + px * scale + dx, y + py * scale + dy, x + px * scale + scale - 1 + dx,
+                y + py * scale + scale - 1 + dy, c);
+    };
+    if (edge == Edge::Shadow) {
+        block(1, 1, edgeColour);
+    } else {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx != 0 || dy != 0) block(dx, dy, edgeColour);
     }
+    block(0, 0, colour);
 }
 
 void drawBackground() {
@@ -103,13 +115,16 @@ void drawEmblem() {
     pixel(x1, y1, 8);
 }
 
+// The words stand centred over the part of the picture right of the emblem,
+// each clear of the one above it, marks included.
 void drawTitle() {
+    constexpr int textCentre = Left + 162;
     constexpr auto thaiName = thai("ข้อสอบ");
-    bigText(Left + 92, Top + 30, thaiName, 3, 14, 8);
-    bigText(Left + 96, Top + 70, "KHOSOP", 2, 15, 1);
+    bigText(textCentre - 3 * 4 * charset::cellCount(thaiName), Top + 22, thaiName, 3, 14, 8, Edge::Shadow);
+    bigText(textCentre - 2 * 4 * 6, Top + 60, "KHOSOP", 2, 15, 8, Edge::Outline);
     constexpr auto tagline = thai("ทดสอบปรนัย");
-    graph::SetColor(15);
-    drawText(Left + 124, Top + 96, tagline);
+    graph::SetColor(0);
+    drawText(static_cast<int16_t>(textCentre - 4 * charset::cellCount(tagline)), Top + 92, tagline);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ EM_JS(void, page_present, (const uint32_t* rgba, int width, int height), {
     Module.page.present(width > 0 ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null, width, height);
 });
 EM_JS(double, page_clock_ms, (), { return performance.now(); });
+// How long until the time of day shows another second.
+EM_JS(double, page_ms_to_next_second, (), { return 1000 - Date.now() % 1000; });
 // programMs: for a page whose clock was set to a start time (tests), how far it has moved.
 EM_JS(void, page_local_time, (uint16_t* out, double programMs), {
     Module.page.localTime(HEAPU16.subarray(out >> 1, (out >> 1) + 8), programMs);
@@ -52,6 +54,7 @@ namespace {
 
 constexpr std::size_t KeyBufferSize = 15;  // what the BIOS buffer held; more keys are lost
 constexpr double IdlePollMs = 5;           // longest sleep of a key waiting test that finds no key
+constexpr double PastTheSecondMs = 2;      // a poll that watches the clock wakes this long after the second
 constexpr double TimerSlackMs = 5;         // a timer may come this late: the rest is yielded for
 // A wait that begins this soon after the last one ended continues from that
 // one's deadline, so that the time the program spends between its waits
@@ -90,6 +93,7 @@ private:
     window::Shown shown_;
     std::vector<uint32_t> rgba_;
     bool waitedSincePoll_ = false;
+    bool askedTimeSincePoll_ = false;
     bool idle_ = false;
     bool typedAhead_ = false;
     bool holdFrames_ = false;  // typed-ahead keys are being read: their screens are not shown
@@ -172,12 +176,15 @@ bool WebHost::keyWaiting() {
             if (!typedAhead_) typeAhead();
             if (keys_.empty()) {
                 setIdle(true);
-                page_sleep(IdlePollMs, 1);
+                // A loop that watches the time of day (the clock) has nothing
+                // to do before its second changes; another may poll again soon.
+                page_sleep(askedTimeSincePoll_ ? page_ms_to_next_second() + PastTheSecondMs : IdlePollMs, 1);
             }
         }
     }
     const bool paced = waitedSincePoll_;
     waitedSincePoll_ = false;
+    askedTimeSincePoll_ = false;
     if (keys_.empty()) {
         if (paced) programMs_ += 1;
         return false;
@@ -217,6 +224,7 @@ void WebHost::waitMs(uint32_t ms) {
 }
 
 LocalTime WebHost::now() {
+    askedTimeSincePoll_ = true;
     uint16_t f[8] = {};
     page_local_time(f, programMs_);
     LocalTime t;

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace host::window {
 
@@ -15,6 +19,46 @@ int eventSocket(SDL_Window* window) {
     (void)window;
 #endif
     return -1;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// Made before it is needed: the handler only writes it out.
+char lostMessage[256];
+int lostLength = 0;
+
+int lostDisplay(Display*) {
+    if (write(STDERR_FILENO, lostMessage, static_cast<std::size_t>(lostLength)) < 0) {
+    }
+    _exit(1);
+}
+
+}  // namespace
+#endif
+
+void endOnLostDisplay(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    const char* name = DisplayString(info.info.x11.display);
+    lostLength = std::snprintf(lostMessage, sizeof lostMessage, "khosop: the connection to the display %s was lost\n",
+                               name != nullptr ? name : "");
+    if (lostLength < 0 || lostLength >= static_cast<int>(sizeof lostMessage)) {
+        lostLength = std::snprintf(lostMessage, sizeof lostMessage, "khosop: the connection to the display was lost\n");
+    }
+    // SDL loads Xlib itself; the handler is set in that same library.
+    using IoErrorHandler = int (*)(Display*);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    if (set != nullptr) set(lostDisplay);
+    dlclose(xlib);
+#else
+    (void)window;
+#endif
 }
 
 }  // namespace host::window

@@ -1,5 +1,6 @@
-// Where the window system's events arrive, so that an idle poll can sleep
-// on it directly instead of going through SDL's event wait.
+// The window's display connection: where the window system's events arrive,
+// so that an idle poll can sleep on it directly instead of going through
+// SDL's event wait, and what happens when it is lost.
 #pragma once
 
 struct SDL_Window;
@@ -9,5 +10,11 @@ namespace host::window {
 // The socket of the window's display connection (X11), or -1 when there is
 // none to wait on (other video drivers).
 int eventSocket(SDL_Window* window);
+
+// When the X server goes away, Xlib's own handler calls exit(), whose
+// clean-up waits on the dead connection; this one says so in one line on
+// standard error and ends the process with status 1 at once, touching the
+// connection no more.  Nothing happens on other video drivers.
+void endOnLostDisplay(SDL_Window* window);
 
 }  // namespace host::window

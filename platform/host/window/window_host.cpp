@@ -30,14 +30,15 @@ using namespace window;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t KeyBufferSize = 15;  // what the BIOS buffer held; more keys are lost
-constexpr int IdlePollMs = 5;              // longest sleep of a key waiting test that finds no key
+constexpr auto IdlePoll = std::chrono::milliseconds(5);  // sleep of a bare key waiting test that finds no key
 constexpr int AudioBufferSamples = 256;    // about 5 ms: short, so that the tone's latency is too
 // Idle costs: the audio stream wakes its thread every buffer even in
 // silence, so it is closed after a while without a tone and opened again
-// by the next one; events are pumped when the display socket has data, and
-// at least this often for what arrives otherwise (signals, device changes).
+// by the next one.
 constexpr auto SilenceBeforeClosing = std::chrono::seconds(2);
-constexpr auto LongestWithoutPump = std::chrono::milliseconds(50);
+// A poll that finds no key sleeps past the next change of the time of day it
+// was asked for by this much, so that the time it then reads has changed.
+constexpr auto PastTheSecond = std::chrono::milliseconds(2);
 
 bool unset(const char* name) {
     const char* v = std::getenv(name);
@@ -70,6 +71,14 @@ bool glOnTheProcessor(SDL_Renderer* renderer) {
     return false;
 }
 
+// When the time of day next shows another second, on the steady clock.
+Clock::time_point nextSecond() {
+    using namespace std::chrono;
+    const auto wall = system_clock::now();
+    const auto steady = Clock::now();
+    return steady + (ceil<seconds>(wall + microseconds(1)) - wall) + PastTheSecond;
+}
+
 class WindowHost final : public Host {
 public:
     WindowHost();
@@ -93,7 +102,7 @@ private:
     void handle(const SDL_Event& e);
     void takeEvents();
     void pumpEvents();
-    void sleepBriefly();
+    void idleUntil(Clock::time_point until);
     void presentIfChanged();
     void present(const graph::ScreenView& view);
     void dropTextures();
@@ -110,8 +119,9 @@ private:
     Shown shown_;
     bool windowStale_ = true;
     int eventSocket_ = -1;
-    Clock::time_point nextPump_{};
+    bool pumpBeforeSleep_ = true;  // Xlib may hold events that the socket no longer shows
     bool waitedSincePoll_ = false;
+    bool askedTimeSincePoll_ = false;
 
     std::deque<KeyStroke> keys_;
 
@@ -189,6 +199,7 @@ WindowHost::WindowHost() {
     // Keys are made into characters here; no input method in between.
     SDL_StopTextInput();
     eventSocket_ = eventSocket(window_);
+    endOnLostDisplay(window_);
     // No sound device is no reason to stop: the program then runs silent.
     audioWorks_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     openAudio();
@@ -334,23 +345,34 @@ void WindowHost::takeEvents() {
 
 void WindowHost::pumpEvents() {
     SDL_PumpEvents();
-    nextPump_ = Clock::now() + LongestWithoutPump;
+    pumpBeforeSleep_ = false;
     takeEvents();
 }
 
 // The sleep of a key waiting test that finds no key: until the next event
-// or a few milliseconds.  On X11 it sleeps on the display socket and pumps
-// only when something came: SDL's own timed wait pumps twice each time, a
-// dozen system calls, and the program polls hundreds of times a second.
-void WindowHost::sleepBriefly() {
+// or `until`, whichever comes first.  On X11 it sleeps on the display
+// socket, which a key, a closed window or a signal (SIGTERM, SIGINT: SDL
+// makes them a quit event) wakes at once; SDL's own timed wait pumps twice
+// each time, a dozen system calls.  The audio stream is closed on time.
+void WindowHost::idleUntil(Clock::time_point until) {
+    if (audio_ != 0 && hz_ == 0) until = std::min(until, silentSince_ + SilenceBeforeClosing);
+    auto msLeft = [&] {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        return static_cast<int>(std::clamp<int64_t>(left, 0, 2000));
+    };
     if (eventSocket_ < 0) {
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, IdlePollMs) != 0) handle(e);
+        if (SDL_WaitEventTimeout(&e, std::max(1, msLeft())) != 0) handle(e);
         takeEvents();
         return;
     }
+    if (pumpBeforeSleep_) {
+        pumpEvents();
+        if (!keys_.empty() || windowStale_) return;
+    }
     pollfd p{eventSocket_, POLLIN, 0};
-    if (poll(&p, 1, IdlePollMs) > 0 || Clock::now() >= nextPump_) pumpEvents();
+    poll(&p, 1, msLeft());
+    pumpEvents();
 }
 
 void WindowHost::presentIfChanged() {
@@ -359,7 +381,7 @@ void WindowHost::presentIfChanged() {
         present(view);
         // Drawing talks to the display, and its replies may bring events
         // that are then queued inside Xlib, where the socket does not show them.
-        nextPump_ = Clock::now();
+        pumpBeforeSleep_ = true;
     }
 }
 
@@ -438,12 +460,16 @@ bool WindowHost::keyWaiting() {
     takeEvents();
     if (keys_.empty()) {
         // Only a loop that does nothing but poll is idled: one paced by waits
-        // (the tune looks for a key after each note) keeps its timing.
+        // (the tune looks for a key after each note) keeps its timing.  A
+        // loop that watches the time of day (the clock) has nothing to do
+        // before its second changes.
         if (waitedSincePoll_) pumpEvents();
-        else sleepBriefly();
+        else if (askedTimeSincePoll_) idleUntil(nextSecond());
+        else idleUntil(Clock::now() + IdlePoll);
         if (windowStale_) presentIfChanged();
     }
     waitedSincePoll_ = false;
+    askedTimeSincePoll_ = false;
     return !keys_.empty();
 }
 
@@ -497,6 +523,7 @@ void WindowHost::waitMs(uint32_t ms) {
 
 LocalTime WindowHost::now() {
     using namespace std::chrono;
+    askedTimeSincePoll_ = true;
     const auto sinceEpoch = system_clock::now().time_since_epoch();
     const auto secs = duration_cast<seconds>(sinceEpoch);
     const auto ms = duration_cast<milliseconds>(sinceEpoch - secs).count();
