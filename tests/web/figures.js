@@ -58,6 +58,14 @@ async function cpuOver(browser, seconds) {
       out.push(`size ${group.join(' + ')}: ${raw} bytes, ${gz} gzipped`);
     }
 
+    // A blank page in the same browser, first.
+    const blankContext = await browser.createBrowserContext();
+    const blank = await blankContext.newPage();
+    await blank.goto('about:blank');
+    await sleep(3000);
+    const idle = await cpuOver(browser, 20);
+    await blankContext.close();
+
     // Load, first frame, tune timing.
     const context = await browser.createBrowserContext();
     const page = await s.openPage(context, served.url + 'index.html');
@@ -91,14 +99,10 @@ async function cpuOver(browser, seconds) {
     }
     out.push(`key to frame at the menu (20 keys): median ${fmt(median(lat))} ms, max ${fmt(Math.max(...lat))} ms`);
 
-    // CPU at the menu, then of a blank page in the same browser.
+    // CPU at the menu (against the blank page measured first).
+    await sleep(3000);
     const menu = await cpuOver(browser, 20);
     await context.close();
-    const blankContext = await browser.createBrowserContext();
-    const blank = await blankContext.newPage();
-    await blank.goto('about:blank');
-    const idle = await cpuOver(browser, 20);
-    await blankContext.close();
     out.push(`CPU of the browser's processes over 20 s: at the menu ${fmt(menu)} % of a core; blank page ${fmt(idle)} %`);
   } finally {
     await browser.close();
