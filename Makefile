@@ -1,9 +1,12 @@
 # Quick start: `make run` and `make test`.  Both install what is missing.
-.PHONY: all deps deps-legibility build run test test-plain test-sanitize test-release package bench legibility clean
+.PHONY: all deps deps-legibility build run test test-plain test-sanitize test-release package bench legibility clean \
+        web-deps web run-web test-web figures-web
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings are errors for make test (and so for CI); for `make package` only when asked.
 WERROR ?= OFF
@@ -14,6 +17,10 @@ PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmo
 # Only `make legibility` needs these: the OCR engine, its Thai model and the anchor fonts.
 LEGIBILITY_PACKAGES := python3 tesseract-ocr tesseract-ocr-tha pango1.0-tools \
             fonts-tlwg-loma-otf fonts-tlwg-typist-otf
+# The browser build: Debian's emscripten (its node too), and chromium for its tests.
+WEB_PACKAGES := emscripten chromium
+# Debian's emscripten finds its JavaScript modules here when node is not Debian's.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
 
 all: build
 
@@ -34,6 +41,12 @@ deps:
 deps-legibility:
 	$(call install-missing,$(LEGIBILITY_PACKAGES))
 
+# npm is looked for as a command: a node from elsewhere brings its own.
+web-deps:
+	$(call install-missing,$(WEB_PACKAGES))
+	@command -v npm >/dev/null 2>&1 || { echo "installing: npm"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y npm; }
+
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -47,11 +60,41 @@ run: build
 test: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKHOSOP_WERROR=ON
 	$(MAKE) test-plain
+	$(MAKE) test-web
 	$(MAKE) test-sanitize
 	$(MAKE) test-release
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The program in a browser: build-web/site/ (index.html and its files, and
+# khosop.html in one file), made from the native build's demo directory.
+$(WEB_BUILD)/CMakeCache.txt:
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKHOSOP_WERROR=ON \
+	  -DKHOSOP_WEB_FILES=$(abspath $(BUILD))/demo -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
+
+web: build web-deps $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+run-web: web
+	@echo "khosop in the browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl-C stops the server)"
+	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# puppeteer-core from npm drives the installed chromium; no browser is downloaded.
+$(WEB_BUILD)/npm/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
+	mkdir -p $(WEB_BUILD)/npm
+	cp tests/web/package.json tests/web/package-lock.json $(WEB_BUILD)/npm/
+	cd $(WEB_BUILD)/npm && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
+
+WEB_RUN := KHOSOP_NATIVE_BUILD=$(abspath $(BUILD)) KHOSOP_WEB_SITE=$(abspath $(WEB_BUILD))/site \
+           NODE_PATH=$(abspath $(WEB_BUILD))/npm/node_modules
+
+test-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
+	$(WEB_RUN) node tests/web/web_test.js
+
+figures-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
+	$(WEB_RUN) node tests/web/figures.js
+	$(WEB_RUN) node tests/web/word_breaks_figures.js
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKHOSOP_SANITIZE=ON -DKHOSOP_BENCHMARKS=OFF -DKHOSOP_WERROR=ON
@@ -88,4 +131,4 @@ legibility: build deps-legibility
 clean:
 	# A test stopped half-way may have left a folder without write permission.
 	-chmod -R u+rwX $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) 2>/dev/null
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(WEB_BUILD)

@@ -12,6 +12,7 @@
 // The tool's word breaker, to check its lines against; encoding.cpp is built
 // in by tst_test.cpp.
 #include "../../tools/tst/encoding.h"
+#include "../../tools/tst/word_breaks.cpp"
 #include "../../tools/tst/word_breaks_libthai.cpp"
 
 namespace fs = std::filesystem;

@@ -5,10 +5,7 @@
 
 #include <thai/thwbrk.h>
 
-#include <cstdint>
 #include <memory>
-
-#include "ui/charset.h"
 
 namespace tst {
 
@@ -24,10 +21,6 @@ ThBrk* breaker() {
     return brk.get();
 }
 
-// The underline switch and the underline mark decorate the text without
-// being part of any word, so the breaker does not see them.
-bool isDecoration(uint8_t code) { return code == charset::UnderlineSwitch || code == 92; }
-
 }  // namespace
 
 std::vector<std::size_t> findWordBreaks(std::string_view codes) {
@@ -35,30 +28,14 @@ std::vector<std::size_t> findWordBreaks(std::string_view codes) {
     ThBrk* brk = breaker();
     if (brk == nullptr || codes.size() < 2) return breaks;
 
-    // The text as wide characters, and where each one stands in `codes`.
-    std::vector<thwchar_t> wide;
-    std::vector<std::size_t> offset;
-    wide.reserve(codes.size() + 1);
-    offset.reserve(codes.size());
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        auto code = static_cast<uint8_t>(codes[i]);
-        if (isDecoration(code)) continue;
-        char32_t u = charset::unicodeFor(code);
-        if (u == 0) u = (code > 0 && code < 32) ? code : 0xFFFD;  // a control byte stays one; no glyph is no letter
-        wide.push_back(static_cast<thwchar_t>(u));
-        offset.push_back(i);
-    }
-    if (wide.size() < 2) return breaks;
+    const BreakerText t = breakerText(codes);
+    if (t.text.size() < 2) return breaks;
+    std::vector<thwchar_t> wide(t.text.begin(), t.text.end());
     wide.push_back(0);
 
     std::vector<int> pos(wide.size());
     int n = th_brk_wc_find_breaks(brk, wide.data(), pos.data(), pos.size());
-    for (int k = 0; k < n; ++k) {
-        auto p = static_cast<std::size_t>(pos[static_cast<std::size_t>(k)]);
-        if (p == 0 || p >= offset.size()) continue;
-        std::size_t at = offset[p];
-        if (at > 0 && (breaks.empty() || breaks.back() < at)) breaks.push_back(at);
-    }
+    for (int k = 0; k < n; ++k) t.addBreak(static_cast<std::size_t>(pos[static_cast<std::size_t>(k)]), breaks);
     return breaks;
 }
 

@@ -24,6 +24,23 @@ ShownColours shownColours(const graph::ScreenView& view);
 void convertPage(const graph::ScreenView& view, uint32_t* out, std::size_t pitch, int scaleX = 1,
                  int scaleY = 1);
 
+// What the shown picture was made from; any change means a new frame.
+struct Shown {
+    bool valid = false;
+    uint64_t generation = 0;
+    bool graphicsOn = false, monochrome = false;
+    int width = 0, height = 0;
+    uint8_t background = 0;
+
+    bool matches(const graph::ScreenView& v) const {
+        return valid && generation == v.generation && graphicsOn == v.graphicsOn && monochrome == v.monochrome &&
+               width == v.width && height == v.height && background == v.background;
+    }
+    void take(const graph::ScreenView& v) {
+        *this = {true, v.generation, v.graphicsOn, v.monochrome, v.width, v.height, v.background};
+    }
+};
+
 struct Box {
     int x, y, w, h;
 };

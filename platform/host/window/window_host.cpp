@@ -71,20 +71,6 @@ bool glOnTheProcessor(SDL_Renderer* renderer) {
     return false;
 }
 
-// What the shown picture was made from; any change means a new frame.
-struct Shown {
-    bool valid = false;
-    uint64_t generation = 0;
-    bool graphicsOn = false, monochrome = false;
-    int width = 0, height = 0;
-    uint8_t background = 0;
-
-    bool matches(const graph::ScreenView& v) const {
-        return valid && generation == v.generation && graphicsOn == v.graphicsOn && monochrome == v.monochrome &&
-               width == v.width && height == v.height && background == v.background;
-    }
-};
-
 // When the time of day next shows another second, on the steady clock.
 Clock::time_point nextSecond() {
     using namespace std::chrono;
@@ -401,7 +387,7 @@ void WindowHost::presentIfChanged() {
 
 void WindowHost::present(const graph::ScreenView& view) {
     const bool pageChanged = !shown_.matches(view);
-    shown_ = {true, view.generation, view.graphicsOn, view.monochrome, view.width, view.height, view.background};
+    shown_.take(view);
     windowStale_ = false;
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

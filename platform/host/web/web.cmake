@@ -1,0 +1,91 @@
+# The program for the browser: WebAssembly from Debian's emscripten, with
+# the browser host in place of the window host.  Builds build-web/site/:
+# index.html with index.js, index.wasm and index.data, and khosop.html,
+# the same in one file that runs from file://.
+#
+# KHOSOP_WEB_FILES: a directory holding the program's files as the native
+# build makes them (build/demo: HELP.TXT, TITLE2.FIG and the sample tests).
+set(KHOSOP_WEB_FILES "" CACHE PATH "the program's files, encoded (the native build's demo directory)")
+if(NOT IS_DIRECTORY "${KHOSOP_WEB_FILES}")
+  message(FATAL_ERROR "KHOSOP_WEB_FILES must name the native build's demo directory, not \"${KHOSOP_WEB_FILES}\"")
+endif()
+
+# A throw must unwind (the program ends by one); Asyncify and
+# -fwasm-exceptions do not go together in this binaryen.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/host/web)
+
+file(GLOB GRAPH_SOURCES CONFIGURE_DEPENDS platform/graph/*.cpp)
+add_library(khosop_graph STATIC ${GRAPH_SOURCES})
+target_include_directories(khosop_graph PUBLIC platform/graph)
+
+file(GLOB DOS_SOURCES CONFIGURE_DEPENDS platform/dos/*.cpp platform/host/*.cpp platform/host/headless/*.cpp)
+list(FILTER DOS_SOURCES EXCLUDE REGEX ".*/platform/host/png_writer\\.cpp$")
+list(APPEND DOS_SOURCES platform/host/window/picture.cpp ${WEB_DIR}/web_host.cpp ${WEB_DIR}/png_writer_stored.cpp)
+add_library(khosop_dos STATIC ${DOS_SOURCES})
+target_include_directories(khosop_dos PUBLIC platform/dos PRIVATE platform platform/host)
+target_link_libraries(khosop_dos PUBLIC khosop_graph)
+
+file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
+list(FILTER CORE_SOURCES EXCLUDE REGEX ".*/src/shell/main\\.cpp$")
+add_library(khosop_core STATIC ${CORE_SOURCES})
+target_include_directories(khosop_core PUBLIC src)
+target_link_libraries(khosop_core PUBLIC khosop_dos khosop_graph)
+
+# The teacher's tool, without its command line's main: the page checks and
+# encodes dropped files with it.
+file(GLOB TST_SOURCES CONFIGURE_DEPENDS tools/tst/*.cpp)
+list(FILTER TST_SOURCES EXCLUDE REGEX ".*/tools/tst/(main|word_breaks_libthai)\\.cpp$")
+# Thai words: the browser's word breaker in place of libthai's.
+list(APPEND TST_SOURCES ${WEB_DIR}/word_breaks_web.cpp)
+add_library(khosop_tst STATIC ${TST_SOURCES})
+target_include_directories(khosop_tst PUBLIC tools/tst PRIVATE platform/host)
+target_link_libraries(khosop_tst PUBLIC khosop_core)
+
+# The program's directory: the files the native build makes, by the same names.
+file(GLOB DATA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/source/*.txt)
+file(GLOB DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.FIG ${CMAKE_SOURCE_DIR}/data/*.TST ${CMAKE_SOURCE_DIR}/data/*.TXT)
+set(WEB_FILES)
+foreach(f ${DATA_SOURCES} ${DATA_FILES})
+  get_filename_component(n ${f} NAME)
+  if(f MATCHES "\\.txt$")
+    get_filename_component(n ${f} NAME_WLE)
+  endif()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/files/${n}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/files
+    COMMAND ${CMAKE_COMMAND} -E copy ${KHOSOP_WEB_FILES}/${n} ${CMAKE_BINARY_DIR}/files/${n}
+    DEPENDS ${KHOSOP_WEB_FILES}/${n})
+  list(APPEND WEB_FILES ${CMAKE_BINARY_DIR}/files/${n})
+endforeach()
+add_custom_target(web_files DEPENDS ${WEB_FILES})
+
+# The page: shell.html with page.css and page.js put inside it.
+set(SHELL ${CMAKE_BINARY_DIR}/shell.html)
+add_custom_command(OUTPUT ${SHELL}
+  COMMAND ${CMAKE_COMMAND} -DIN=${WEB_DIR}/page/shell.html -DSTYLE=${WEB_DIR}/page/page.css
+          -DSCRIPT=${WEB_DIR}/page/page.js -DOUT=${SHELL} -P ${WEB_DIR}/make_shell.cmake
+  DEPENDS ${WEB_DIR}/page/shell.html ${WEB_DIR}/page/page.css ${WEB_DIR}/page/page.js ${WEB_DIR}/make_shell.cmake)
+add_custom_target(web_shell DEPENDS ${SHELL})
+
+set(WEB_LINK_OPTIONS
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXPORT_NAME=createKhosop -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -lidbfs.js -sMINIFY_HTML=0
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
+  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_import','_khosop_import_report','_malloc','_free']"
+  --shell-file ${SHELL})
+
+set(SITE ${CMAKE_BINARY_DIR}/site)
+foreach(page index khosop)
+  add_executable(web_${page} src/shell/main.cpp ${WEB_DIR}/teacher_files.cpp)
+  target_link_libraries(web_${page} PRIVATE khosop_tst khosop_core)
+  add_dependencies(web_${page} web_files web_shell)
+  set_target_properties(web_${page} PROPERTIES OUTPUT_NAME ${page} SUFFIX ".html"
+    RUNTIME_OUTPUT_DIRECTORY ${SITE} LINK_DEPENDS "${SHELL};${WEB_FILES}")
+  target_link_options(web_${page} PRIVATE ${WEB_LINK_OPTIONS})
+endforeach()
+# index.html fetches its files; khosop.html carries them inside.
+target_link_options(web_index PRIVATE --preload-file ${CMAKE_BINARY_DIR}/files@/khosop)
+target_link_options(web_khosop PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINARY_DIR}/files@/khosop)

@@ -1,0 +1,270 @@
+// The browser build in headless chromium: its screens against the headless
+// host's screenshots pixel for pixel, the opening tune against its tone
+// log, and the teacher's files (checks, bad input, keeping across reloads).
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const s = require('./support');
+
+let browser, served;
+
+before(async () => {
+  served = await s.serve(s.site);
+  browser = await s.launch();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (served) served.server.close();
+});
+
+const tiny = [
+  'ข้อใดเป็นสีของท้องฟ้ายามกลางวัน', '', 'A. สีฟ้า', 'B. สีดำ', 'C. สีแดง', '', '', '', '', 'A',
+  'หนึ่งบวกหนึ่งได้เท่าใด', '', 'A. 1', 'B. 2', 'C. 3', '', '', '', '', 'B', ''].join('\n');
+
+function scratch() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'khosop-drop-'));
+}
+
+// A file on disk by this name, for the page's file button.
+function fileNamed(name, bytes) {
+  const file = path.join(scratch(), name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+
+async function drop(page, file) {
+  const before = await page.evaluate(() => window.khosopState.addsDone);
+  const input = await page.$('#pick');
+  await input.uploadFile(file);
+  await page.waitForFunction((n) => window.khosopState.addsDone > n, { timeout: 30000 }, before);
+  return s.stateOf(page);
+}
+
+// Runs script in the page (from the start panel, the tune stopped by its
+// first Space) and headless in the same files, and compares every shot.
+// The headless run is told to let the tune play as far as the page's did
+// (wait:N): so both clocks show the same time.
+async function sameScreens(t, { script, headlessScript = script, adapter = 'vga', extra = {}, before, atMenu, query = '',
+                                 site = served.url + 'index.html', layout = 'us' }) {
+  const keys = s.tokens(script);
+  assert.strictEqual(keys[0], 'Space');
+  const shots = {};
+  let tuneMs;
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, site + '?time=' + s.StartTime + '&adapter=' + adapter + query);
+    if (before) await before(page);
+    await s.start(page);
+    tuneMs = await page.evaluate(() => window.khosopState.firstKeyProgramMs);
+    if (atMenu) await atMenu(page);
+    for (const key of keys.slice(1)) {
+      if (key.startsWith('shot:')) shots[key.slice(5)] = await s.canvasPage(page);
+      else await s.press(page, key, layout);
+    }
+  } finally {
+    await context.close();
+  }
+  const dir = s.programDir(extra);
+  const status = s.headless(dir, { KHOSOP_KEYS: 'wait:' + tuneMs + ' ' + headlessScript, KHOSOP_ADAPTER: adapter });
+  assert.strictEqual(status, 75, 'the headless run ends with its script');
+  for (const [name, shown] of Object.entries(shots)) {
+    assert.strictEqual(shown.uneven, 0, name + ': every enlarged pixel is one colour');
+    const d = s.differences(s.readPng(path.join(dir, name)), shown);
+    assert.strictEqual(d.count, 0, adapter + ' ' + name + ': ' + d.count + ' pixels differ, the first at ' + d.first);
+  }
+}
+
+test('the menu and the help screen are the headless host\'s, pixel for pixel', async (t) => {
+  await sameScreens(t, { script: 'Space shot:menu.png F1 shot:help.png PgDn shot:help2.png Esc shot:back.png' });
+});
+
+test('a dropped source: the choice dialog lists it, a test run on it reaches its report (both adapters; ' +
+     'its name typed with a Thai layout)', async (t) => {
+  const encoded = path.join(scratch(), 'TINY.TST');
+  const source = fileNamed('tiny.txt', tiny);
+  execFileSync(path.join(s.nativeBuild, 'khosop-tst'), ['encode', source, encoded]);
+  const script = 'Space Right Enter shot:dialog.png "tiny" Enter shot:chosen.png Enter shot:q1.png Right Enter ' +
+                 'shot:q2.png Right Right Enter Ctrl-C shot:confirm.png y shot:report.png';
+  const dropIt = async (page) => {
+    const after = await drop(page, source);
+    assert.deepStrictEqual(after.files, ['TINY.TST'], after.report);
+  };
+  // Dropped before the program starts, and while it runs.
+  for (const [adapter, layout, when] of [['vga', 'th', 'before'], ['hercules', 'us', 'atMenu']])
+    await sameScreens(t, { script, adapter, layout, extra: { 'TINY.TST': fs.readFileSync(encoded) }, [when]: dropIt });
+});
+
+test('?test=NAME opens with that file current; an unknown name starts as usual and says so', async (t) => {
+  // The page types the choice ahead; headless, the script does.
+  await sameScreens(t, { query: '&test=math', script: 'Space Enter shot:q1.png',
+    headlessScript: 'Space Right Enter "math" Enter Enter shot:q1.png' });
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html?test=<b>nosuch');
+    const st = await s.stateOf(page);
+    assert.match(st.notices.join('\n'), /There is no test file "<b>nosuch"/);
+    assert.strictEqual(await page.evaluate(() => document.querySelectorAll('#notice *').length), 0);
+    await s.start(page);
+    assert.strictEqual((await s.stateOf(page)).phase, 'running');
+  } finally {
+    await context.close();
+  }
+});
+
+test('the opening tune plays the headless host\'s tone log', async () => {
+  const dir = s.programDir();
+  const log = path.join(dir, 'tones.txt');
+  s.headless(dir, { KHOSOP_KEYS: 'wait:30000', KHOSOP_TONES: log, KHOSOP_IDLE_MS: '0' });
+  const expected = fs.readFileSync(log, 'utf8').trim().split('\n').map((l) => l.split(' ').map(Number));
+  assert.ok(expected.length > 20, 'the tune has its notes');
+
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    await s.start(page, { skipTune: false });
+    const tones = await page.evaluate(() => window.khosopState.tones.map((t) => [t.programMs, t.hz]));
+    // The page counts the program's time as the headless host does (its
+    // waits, and a millisecond for each key test that finds no key).
+    assert.deepStrictEqual(tones.slice(0, expected.length), expected);
+    const scheduled = await page.evaluate(() => window.khosopState.tones.every((t) => t.audioTime !== null));
+    assert.ok(scheduled, 'each change was given to the audio clock');
+  } finally {
+    await context.close();
+  }
+});
+
+test('a source with an error shows the tool\'s messages and adds nothing; bad files change nothing', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const bad = fileNamed('broken.txt', tiny.replace('\nB\n', '\nF\n'));
+    const expected = (() => {
+      try {
+        execFileSync(path.join(s.nativeBuild, 'khosop-tst'), ['encode', 'broken.txt', path.join(scratch(), 'X.TST')],
+          { cwd: path.dirname(bad), env: { ...process.env, LC_ALL: 'C' }, stdio: ['ignore', 'pipe', 'pipe'] });
+        return null;
+      } catch (e) {
+        return e.stderr.toString() + e.stdout.toString();
+      }
+    })();
+    assert.ok(expected && /broken\.txt:20: error:/.test(expected), 'the tool finds the fault: ' + expected);
+    let st = await drop(page, bad);
+    assert.strictEqual(st.refused, true);
+    for (const line of expected.trim().split('\n').filter((l) => /: (error|warning):/.test(l)))
+      assert.ok(st.report.includes(line), 'the page shows "' + line + '"\n' + st.report);
+    assert.deepStrictEqual(st.files, []);
+
+    const cases = [
+      ['too large', fileNamed('big.TST', Buffer.alloc(300 * 1024, 65)), /too large/],
+      ['binary', fileNamed('blob.TST', Buffer.from([0x4d, 0x5a, 0x90, 0, 3, 0, 0, 0, 4, 0])), /not a text file/],
+      ['a name too long', fileNamed('averylongname.txt', tiny), /at most 8 letters/],
+      ['a name with blanks', fileNamed('my test.tst', tiny), /at most 8 letters/],
+      ['another kind of file', fileNamed('picture.png', tiny), /at most 8 letters/],
+      ['markup in the name', fileNamed('<img src=x onerror=alert(1)>.txt', tiny), /at most 8 letters/],
+      ['not UTF-8', fileNamed('latin.txt', Buffer.from('caf\xe9\nB\n', 'latin1')), /error:/],
+    ];
+    for (const [what, file, message] of cases) {
+      st = await drop(page, file);
+      assert.strictEqual(st.refused, true, what);
+      assert.match(st.report, message, what + ': ' + st.report);
+      assert.deepStrictEqual(st.files, [], what);
+    }
+    assert.strictEqual(await page.evaluate(() => document.querySelectorAll('#report *, #list *').length), 0,
+      'nothing dropped became markup');
+    assert.ok(st.report.length > 0);
+  } finally {
+    await context.close();
+  }
+});
+
+test('added files stay across a reload until removed; the program ends on its end page and starts again', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    let page = await s.openPage(context, served.url + 'index.html');
+    let st = await drop(page, fileNamed('tiny.txt', tiny));
+    assert.deepStrictEqual(st.files, ['TINY.TST'], st.report);
+    st = await drop(page, fileNamed('HELLO.TST', fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'))));
+    assert.deepStrictEqual(st.files, ['HELLO.TST', 'TINY.TST'], st.report);
+    const aiken = 'ข้อใดเป็นสีของท้องฟ้ายามกลางวัน\nA. สีฟ้า\nB. สีดำ\nC. สีแดง\nANSWER: A\n';
+    st = await drop(page, fileNamed('quiz.TST.txt', aiken));
+    assert.deepStrictEqual(st.files, ['HELLO.TST', 'QUIZ.TST', 'TINY.TST'], st.report);
+    assert.match(st.report, /1 question/, 'converted as Aiken: ' + st.report);
+
+    page = await s.openPage(context, served.url + 'index.html?test=tiny');
+    st = await s.stateOf(page);
+    assert.deepStrictEqual(st.files, ['HELLO.TST', 'QUIZ.TST', 'TINY.TST']);
+    assert.deepStrictEqual(st.notices, [], 'TINY.TST is known after the reload');
+    await s.start(page);
+    assert.ok(await page.evaluate(() => window.khosopState.keysRead > 3), 'the choice was typed ahead');
+
+    // Esc, Esc: the closing screen, then the end page.
+    await s.press(page, 'Esc');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.khosopState.phase === 'ended', { timeout: 30000 });
+    assert.strictEqual(await page.evaluate(() => document.getElementById('ended').hidden), false);
+    await page.click('#restart');
+    await page.waitForFunction(() => window.khosopState.phase === 'running' && window.khosopState.tones.length > 0,
+      { timeout: 30000 });
+    assert.strictEqual((await s.stateOf(page)).runs, 2);
+
+    await page.evaluate(() => {
+      for (const li of document.querySelectorAll('#list li'))
+        if (li.firstChild.textContent === 'TINY.TST') li.querySelector('button').click();
+    });
+    await page.waitForFunction(() => window.khosopState.files.length === 2 && window.khosopState.saving === 0);
+    page = await s.openPage(context, served.url + 'index.html');
+    assert.deepStrictEqual((await s.stateOf(page)).files, ['HELLO.TST', 'QUIZ.TST']);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the single file runs from file:// with its files inside', async (t) => {
+  await sameScreens(t, { site: 'file://' + path.join(s.site, 'khosop.html'), script: 'Space shot:menu.png' });
+});
+
+test('a browser without WebAssembly gets a plain message', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await page.goto(served.url + 'index.html');
+    await page.waitForFunction(() => window.khosopState && window.khosopState.phase === 'unsupported');
+    assert.strictEqual(await page.evaluate(() => document.getElementById('nowasm').hidden), false);
+    assert.strictEqual(await page.evaluate(() => document.getElementById('start').hidden), true);
+  } finally {
+    await context.close();
+  }
+});
+
+test('built for the browser, the headless host writes the native build\'s screenshots', async () => {
+  const script = 'Space F1 PgDn';
+  const dir = s.programDir();
+  s.headless(dir, { KHOSOP_KEYS: script, KHOSOP_SCREENSHOT: 'native.png', KHOSOP_ADAPTER: 'hercules' });
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const bytes = await page.evaluate(async (keys, time) => {
+      const m = {
+        print() {}, printErr() {},
+        preRun: [(mod) => Object.assign(mod.ENV, { KHOSOP_HOST: 'headless', KHOSOP_KEYS: keys, KHOSOP_TIME: time,
+          KHOSOP_ADAPTER: 'hercules', KHOSOP_SCREENSHOT: 'shot.png' })],
+        onRuntimeInitialized() { m.FS.chdir('/khosop'); },
+      };
+      await createKhosop(m);
+      return Array.from(m.FS.readFile('/khosop/shot.png'));
+    }, script, s.StartTime);
+    fs.writeFileSync(path.join(dir, 'web.png'), Buffer.from(bytes));
+    const native = s.readPng(path.join(dir, 'native.png')), web = s.readPng(path.join(dir, 'web.png'));
+    assert.deepStrictEqual([web.width, web.height], [native.width, native.height]);
+    assert.ok(Buffer.from(web.pixels).equals(Buffer.from(native.pixels)), 'the same colour numbers');
+    assert.ok(web.palette.equals(native.palette), 'the same palette');
+  } finally {
+    await context.close();
+  }
+});
