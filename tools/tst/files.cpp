@@ -131,11 +131,13 @@ FileOutcome replaceFile(const std::string& path, const FileWriter& write) {
         unlink(temporary.c_str());
         return failed(FileOutcome::Why::System, error);
     };
+    errno = 0;
+    if (!write(temporary)) return fail(errno != 0 ? errno : EIO);
+    // The mode only once written: a mode without write permission (a umask
+    // that takes it away, a read-only file kept as it was) would stop the writer.
     if (fchmod(fd, existed ? (old.st_mode & 07777) : newFileMode()) != 0) return fail(errno);
     // Root replacing someone's file gives it back to its owner.
     if (existed && geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) (void)!fchown(fd, old.st_uid, old.st_gid);
-    errno = 0;
-    if (!write(temporary)) return fail(errno != 0 ? errno : EIO);
     if (fsync(fd) != 0) return fail(errno);
     int closing = close(fd);
     fd = -1;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ std::string lastReport;
 extern "C" EMSCRIPTEN_KEEPALIVE int khosop_import(const char* command, const char* input, const char* output,
                                                   int thai) {
     setenv("LC_ALL", thai != 0 ? "th_TH.UTF-8" : "C", 1);
+    // Emscripten starts with a umask of 0777, which would give the tool's
+    // results no permissions at all; a browser page has no user to ask.
+    umask(022);
     std::vector<std::string> args{command, input};
     if (std::string(command) != "check") args.emplace_back(output);
     std::ostringstream report;
