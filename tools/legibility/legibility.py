@@ -277,6 +277,30 @@ def ink_width(font, text, work):
     return max(xs) - min(xs) + 1
 
 
+def engine_alphabet(work):
+    """The characters the Thai model can put out, from its unicharset; None if unknown."""
+    prefix = os.path.join(work, "tha")
+    for base in ["/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
+                 "/usr/share/tessdata", os.environ.get("TESSDATA_PREFIX", "")]:
+        model = os.path.join(base, "tha.traineddata")
+        if base and os.path.exists(model) and shutil.which("combine_tessdata"):
+            subprocess.run(["combine_tessdata", "-u", model, prefix], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            break
+    try:
+        with open(prefix + ".lstm-unicharset", encoding="utf-8") as f:
+            lines = f.read().split("\n")[1:]
+    except OSError:
+        return None
+    out = set()
+    for line in lines:
+        if line:
+            out.update(line.split(" ")[0])
+    if NIKHAHIT in out and SARA_AA in out:
+        out.add(SARA_AM)
+    return out
+
+
 def read_text(path):
     env = dict(os.environ, OMP_THREAD_LIMIT="1")
     r = subprocess.run(["tesseract", path, "stdout", "-l", "tha", "--psm", "7"], env=env,
@@ -495,7 +519,7 @@ def main():
         confusions("all corpora, %s" % n, pairs, seen, 20 if n == "program" else 10)
 
     # Letters read as another letter, over all corpora together.
-    for n in names if anchors else ["program"]:
+    def misreadings(n):
         seen = collections.Counter()
         wrong = collections.Counter()
         worst = {}
@@ -506,13 +530,32 @@ def main():
                 if a and b:
                     wrong[a] += count
                     worst.setdefault(a, collections.Counter())[b] += count
-        bad = sorted(((wrong[a] / seen[a], a) for a in wrong if seen[a] >= 5 and is_thai(a)), reverse=True)
+        return seen, wrong, worst
+
+    shares = {n: misreadings(n) for n in names}
+    alphabet = engine_alphabet(work)
+    unreadable = set()
+    if alphabet is not None:
+        unreadable = {ch for ch in font_thai_characters() if ch not in alphabet}
+        print("The engine's Thai model cannot put out %s: they are left out of the list below."
+              % " ".join(show(c) for c in sorted(unreadable)))
+        print()
+    for n in names if anchors else ["program"]:
+        seen, wrong, worst = shares[n]
+        bad = sorted(((wrong[a] / seen[a], a) for a in wrong if seen[a] >= 5 and is_thai(a) and a not in unreadable), reverse=True)
         over = [(r, a) for r, a in bad if r > 0.05]
         print("Thai characters read as another in more than 5%% of their occurrences, %s: %d" % (n, len(over)))
         if n == "program":
+            if anchors:
+                print("  %-4s %6s %7s   %-18s %s" % ("", "share", "of", "mostly as",
+                                                     "  ".join("%8s" % t for t, _ in anchors)))
             for r, a in over:
                 b, count = worst[a].most_common(1)[0]
-                print("  %-4s %5.1f%% of %4d   mostly as %s (%d)" % (show(a), 100 * r, seen[a], show(b), count))
+                line = "  %-4s %5.1f%% of %4d   mostly as %-4s (%3d)" % (show(a), 100 * r, seen[a], show(b), count)
+                if anchors:
+                    line += "  " + "  ".join("%7.1f%%" % (100.0 * shares[t][1][a] / shares[t][0][a])
+                                             if shares[t][0][a] else "%8s" % "-" for t, _ in anchors)
+                print(line)
         print()
     print("Readings of every line: " + os.path.join(work, "readings.tsv"))
 
