@@ -454,6 +454,25 @@ TEST(GlyphTable, UpperMarksStandClearOfTailsAndStems) {
     EXPECT_GE(raised, 9);  // ช ซ ป ฝ ฟ ศ ส ฬ ฮ at least
 }
 
+// Sara am's ring reaches into the cell before it (สำ ชำ ศำ): it stands one
+// blank pixel all round from the tail that letter raises.  The tall stems of
+// ป ฝ ฟ ฬ, which hardly ever stand before a sara am, are left out.
+TEST(GlyphTable, SaraAmRingStandsClearOfTheLetterBefore) {
+    Pixels ring;
+    font::GlyphPixels am = font::glyphPixels(207);  // sara am
+    for (int i = 0; i < am.count; ++i)
+        if (am.at[i].x < 0) ring.insert({am.at[i].x + 8, am.at[i].y});
+    ASSERT_FALSE(ring.empty());
+    for (int c = 161; c <= 204; ++c) {
+        if (c == 185 || c == 187 || c == 189 || c == 202) continue;  // ป ฝ ฟ ฬ
+        font::GlyphPixels g = font::glyphPixels(static_cast<uint8_t>(c));
+        for (int i = 0; i < g.count; ++i)
+            for (const auto& r : ring)
+                EXPECT_FALSE(std::abs(g.at[i].x - r.first) <= 1 && std::abs(g.at[i].y - r.second) <= 1)
+                    << "ring (" << r.first << ", " << r.second << ") touches " << c;
+    }
+}
+
 TEST(GlyphTable, TellingRows) {
     auto pixels = [](uint8_t code) {
         Pixels p;
