@@ -240,7 +240,12 @@ FixedString<160> boxRow(uint8_t left, uint8_t middle, uint8_t right, uint8_t fil
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    // An option is never taken for the name of the file to write.
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: khosop-glyphsheet OUT.png\n");
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: khosop-glyphsheet OUT.png\n");
         return 2;
     }
