@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform_graph/graph_testing.h"
+#include "platform/graph/graph_testing.h"
 
 using namespace graph_testing;
 using Picture = std::vector<std::string>;

@@ -2,7 +2,7 @@
 // with synthetic key presses, it must leave cleanly; without a display it
 // must say so and stop.
 #include "support/run_program.h"
-#include "window/virtual_display.h"
+#include "platform/host/window/virtual_display.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "host.h"
 #include "support/run_program.h"
 #include "window/speaker.h"
-#include "window/virtual_display.h"
+#include "platform/host/window/virtual_display.h"
 
 #include <gtest/gtest.h>
 

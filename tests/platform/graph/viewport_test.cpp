@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "platform_graph/graph_testing.h"
+#include "platform/graph/graph_testing.h"
 
 using namespace graph_testing;
 using Picture = std::vector<std::string>;

@@ -1,4 +1,4 @@
-#include "window/virtual_display.h"
+#include "platform/host/window/virtual_display.h"
 
 #include <fcntl.h>
 #include <poll.h>
