@@ -54,7 +54,7 @@
     // From a run's preRun: the program starts once /store is filled.
     openStore(module) {
       const FS = module.FS;
-      FS.mkdir(StoreDir);
+      try { FS.mkdir(StoreDir); } catch (e) { /* the build made it */ }
       FS.mount(FS.filesystems.IDBFS, {}, StoreDir);
       module.addRunDependency('store');
       storeSyncs = storeSyncs.then(() => sync(FS, true)).then((err) => {
