@@ -17,10 +17,6 @@ struct ProgramExit {
     int status;
 };
 
-// Starts the host chosen by the environment, runs program() and returns the
-// exit status.  Settings that make no sense stop here with status 2.
-int runProgram(int argc, char** argv, void (*program)());
-
 [[noreturn]] void halt(int status);
 
 // The run-time error report: one line "Runtime error N ..." naming the

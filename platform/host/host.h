@@ -1,6 +1,6 @@
 // A host puts the visible page on a screen, delivers keys, keeps time and
-// sounds the speaker.  The DOS stand-in talks to exactly one host; the
-// program never sees this header.
+// sounds the speaker.  The DOS stand-in talks to exactly one host, the one
+// the program's main hands it; the program never sees this header.
 #pragma once
 
 #include <cstdint>
@@ -60,8 +60,19 @@ void uninstall();
 // Hosts, made from the environment; a bad setting throws SettingError.
 struct SettingError {
     std::string message;
+    int status = 2;  // the program's exit status: 2 a bad setting, 1 a window that cannot open
 };
+using Maker = std::unique_ptr<Host> (*)();
+
+// Each in a library of its own (khosop_host_headless, khosop_host_window,
+// khosop_host_web); a build's main chooses among those it links.
 std::unique_ptr<Host> makeHeadlessHost();  // reads the KHOSOP_* variables
-std::unique_ptr<Host> makeWindowHost();    // may throw SettingError (no display)
+std::unique_ptr<Host> makeWindowHost();    // SDL2; may throw SettingError (no display)
+std::unique_ptr<Host> makeWebHost();       // the browser build's screen
+// The window host of the module beside the program (khosop-window.so), which
+// alone links SDL2: loaded on the first call, so that a run without a window
+// never loads SDL.  Throws SettingError with status 1 when the module cannot
+// be loaded or the window cannot open.
+std::unique_ptr<Host> loadWindowHost();
 
 }  // namespace host

@@ -256,7 +256,7 @@ void WebHost::finish(int status) {
 
 }  // namespace
 
-std::unique_ptr<Host> makeWindowHost() { return std::make_unique<WebHost>(); }
+std::unique_ptr<Host> makeWebHost() { return std::make_unique<WebHost>(); }
 
 }  // namespace host
 
