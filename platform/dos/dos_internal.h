@@ -68,6 +68,12 @@ void setDataDirectory(const std::filesystem::path& dir);  // for tests; empty: n
 // of that name when there is one (DOS's APPEND).  Writes never use it.
 HostName readPath(std::string_view dosName);
 
+// ---- files by long names --------------------------------------------------
+
+// As on a file system without RENAME_NOREPLACE (NFS, many SMB mounts): names
+// are then taken by a hard link.  For tests; true again at resetState.
+void setRenameNoReplace(bool available);
+
 // ---- names -----------------------------------------------------------------
 
 std::string upperCase(std::string_view text);  // ASCII letters only, as DOS

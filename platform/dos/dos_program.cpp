@@ -140,6 +140,7 @@ void resetState() {
     resetFiles();
     resetSearch();
     resetVectors();
+    setRenameNoReplace(true);
     setStartDirectory({});
 }
 

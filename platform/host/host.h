@@ -27,7 +27,9 @@ struct Fault {
     uint8_t drive = 2;  // 0 = A
     uint8_t flags = 0;  // high byte of AX
 };
-enum class FileOperation : uint8_t { Open, Create, Read };
+// Write: a file put into a folder by the file service for long names (a
+// creation or a move), named by its folder and name.
+enum class FileOperation : uint8_t { Open, Create, Read, Write };
 
 class Host {
 public:
@@ -48,6 +50,9 @@ public:
         (void)name;
         return std::nullopt;
     }
+    // The file service has put a file into this host folder (created it or
+    // moved it there) and made it durable as far as the folder's file system can.
+    virtual void fileStored(const char* folder) { (void)folder; }
     // The run ends with this status (screenshot, silence, window closed).
     virtual void finish(int status) { (void)status; }
 };
