@@ -135,11 +135,13 @@ int syncFolder(int folder) {
     return failure(errno, IoKind::Create);
 }
 
+#ifndef __EMSCRIPTEN__
 bool sameFile(int fromFolder, const char* from, int toFolder, const char* to) {
     struct stat a {}, b {};
     return fstatat(fromFolder, from, &a, AT_SYMLINK_NOFOLLOW) == 0 && fstatat(toFolder, to, &b, AT_SYMLINK_NOFOLLOW) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+#endif
 
 // Reads the regular file at name whole, never through a link and never
 // waiting on a pipe; 0 or the I/O result.
