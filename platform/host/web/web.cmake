@@ -32,6 +32,7 @@ file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 list(FILTER CORE_SOURCES EXCLUDE REGEX ".*/src/shell/main\\.cpp$")
 add_library(khosop_core STATIC ${CORE_SOURCES})
 target_include_directories(khosop_core PUBLIC src)
+target_compile_options(khosop_core PRIVATE ${KHOSOP_PROGRAM_RULES})
 target_link_libraries(khosop_core PUBLIC khosop_dos khosop_graph)
 
 # The teacher's tool, without its command line's main: the page checks and
