@@ -86,7 +86,6 @@ void noSound() {
 
 namespace internal {
 
-bool checkBreak() { return breakChecking; }
 bool speakerSounding() { return sounding; }
 
 void resetConsole() {

@@ -45,6 +45,7 @@ target_link_libraries(khosop_host_choice PUBLIC khosop_host khosop_host_headless
 file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 add_library(khosop_core STATIC ${CORE_SOURCES})
 target_include_directories(khosop_core PUBLIC src)
+target_compile_options(khosop_core PRIVATE ${KHOSOP_PROGRAM_RULES})
 target_link_libraries(khosop_core PUBLIC khosop_dos khosop_graph)
 
 # The teacher's tool, without its command line's main: the page checks and
