@@ -22,7 +22,8 @@ add_library(khosop_graph STATIC ${GRAPH_SOURCES})
 target_include_directories(khosop_graph PUBLIC platform/graph)
 
 # What every host shares, with the screenshot writer that needs no libpng.
-add_library(khosop_host STATIC platform/host/host.cpp platform/host/bios_key_table.cpp ${WEB_DIR}/png_writer_stored.cpp)
+add_library(khosop_host STATIC platform/host/host.cpp platform/host/bios_key_table.cpp platform/host/png_stored.cpp
+            ${WEB_DIR}/png_writer_stored.cpp)
 target_include_directories(khosop_host PUBLIC platform/host)
 target_link_libraries(khosop_host PUBLIC khosop_graph)
 
