@@ -397,11 +397,6 @@
     return control > 8 && control * 50 > bytes.length;
   }
 
-  function isAiken(bytes) {
-    const text = new TextDecoder('utf-8').decode(bytes);
-    return /^[ \t]*ANSWER:/m.test(text);
-  }
-
   async function addFile(file) {
     const refuse = (text) => { showReport(file.name + ': ' + text, true); return false; };
     const target = programName(file.name);
@@ -429,16 +424,15 @@
     FS.mkdir(dir);
     // The tool's messages name the result as the program will know it.
     const output = target.name;
-    const command = target.kind === 'tst' ? 'check' : isAiken(bytes) ? 'aiken' : 'encode';
     let status, report, result = null;
     try {
       FS.writeFile(dir + '/' + file.name, bytes);
       FS.chdir(dir);
       status = checker.ccall('khosop_import', 'number', ['string', 'string', 'string', 'number'],
-                             [command, file.name, output, thai ? 1 : 0]);
+                             ['auto', file.name, output, thai ? 1 : 0]);
       report = checker.UTF8ToString(checker._khosop_import_report());
       const written = dir + '/' + output;
-      result = command === 'check' ? bytes : (FS.analyzePath(written).exists ? FS.readFile(written) : null);
+      result = FS.analyzePath(written).exists ? FS.readFile(written) : null;
     } finally {
       FS.chdir('/');
       removeTree(dir);
