@@ -95,7 +95,12 @@ int encodeCommand(const std::vector<std::string>& args, const Context& c) {
     return reportWritten(in, in, outPath, codes, c);
 }
 
-int aikenCommand(const std::vector<std::string>& args, const Context& c) {
+// An importer: text of another format in, records of the program's format out.
+using Converter = bool (*)(std::string_view text, std::string& codes, Fault& fault, Language language);
+
+// IN OUT: converts IN, or says where and why not and writes nothing; the
+// written file is then checked, its messages naming OUT (whose lines are not IN's).
+int convertCommand(const std::vector<std::string>& args, const Context& c, Converter convert) {
     if (args.size() != 2) return -1;
     const std::string& in = args[0];
     const std::string& outPath = args[1];
@@ -103,7 +108,7 @@ int aikenCommand(const std::vector<std::string>& args, const Context& c) {
     if (!c.read(in, text) || !c.mayWrite(in, outPath)) return Errors;
     std::string codes;
     Fault fault;
-    if (!convertAiken(text, codes, fault, c.language)) {
+    if (!convert(text, codes, fault, c.language)) {
         printFault(in, fault, c);
         c.err << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
         return Errors;
@@ -111,6 +116,8 @@ int aikenCommand(const std::vector<std::string>& args, const Context& c) {
     if (!c.write(outPath, codes)) return Errors;
     return reportWritten(outPath, in, outPath, codes, c);
 }
+
+int aikenCommand(const std::vector<std::string>& args, const Context& c) { return convertCommand(args, c, convertAiken); }
 
 int decodeCommand(const std::vector<std::string>& args, const Context& c) {
     if (args.size() != 1) return -1;
