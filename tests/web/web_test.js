@@ -183,6 +183,21 @@ test('a source with an error shows the tool\'s messages and adds nothing; bad fi
   }
 });
 
+test('the tool picks the command: a test file under a lower-case name is checked and kept as it is', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    const st = await drop(page, fileNamed('lower.tst', math));
+    assert.deepStrictEqual(st.files, ['LOWER.TST'], st.report);
+    assert.match(st.report, /13 questions/, st.report);
+    const saved = await page.evaluate(() => Array.from(window.khosopState.checker.FS.readFile('/saved/LOWER.TST')));
+    assert.deepStrictEqual(Buffer.from(saved), math, 'kept byte for byte, not encoded');
+  } finally {
+    await context.close();
+  }
+});
+
 test('added files stay across a reload until removed; the program ends on its end page and starts again', async () => {
   const context = await browser.createBrowserContext();
   try {

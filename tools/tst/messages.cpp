@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <iterator>
 
@@ -45,8 +46,6 @@ constexpr Text texts[] = {
      "โปรแกรมอ่านข้อสอบได้ไม่เกิน 50 ข้อ: ตั้งแต่บรรทัดนี้ไป (อีก {1} บรรทัด) จะไม่ถูกอ่านเลย"},
     {Msg::CtrlZ, "Ctrl-Z at column {1}: the program reads nothing after it ({2})",
      "พบ Ctrl-Z ที่คอลัมน์ {1}: โปรแกรมจะไม่อ่านอะไรหลังจากนี้อีก ({2} ไบต์)"},
-    {Msg::Mismatch, "internal error: this tool read the file differently from the program's loader",
-     "ข้อผิดพลาดภายใน: เครื่องมือนี้อ่านแฟ้มได้ผลต่างจากตัวอ่านแฟ้มของโปรแกรม"},
 
     {Msg::LongLine,
      "line of {1} characters, more than 120: the program breaks it after character 120 and reads the rest as "
@@ -232,43 +231,45 @@ constexpr Text texts[] = {
     {Msg::PreviewNoPictures, "the program refuses this file: no pictures, only index.html written to {1}",
      "โปรแกรมจะไม่รับแฟ้มนี้ จึงไม่มีภาพ เขียนเฉพาะ index.html ลงใน {1}"},
 
-    {Msg::Usage,
-     "usage: khosop-tst COMMAND ARGUMENTS\n"
-     "\n"
-     "  check FILE...          report what the program will make of each test file,\n"
-     "                         as FILE:LINE: error: ... or FILE:LINE: warning: ...,\n"
-     "                         then one summary line per file\n"
-     "  encode IN.txt OUT.TST  UTF-8 to the font's code with CR LF line ends, then check\n"
-     "                         the result as check does (messages name IN.txt)\n"
-     "  decode FILE.TST        the font's code to UTF-8 on standard output\n"
-     "  aiken IN.txt OUT.TST   a test in the Aiken text format to the program's format\n"
-     "  preview FILE.TST OUTDIR [--adapter vga|hercules] [--key]\n"
-     "                         one PNG per question as the program shows it (with --key\n"
-     "                         the right answer highlighted) and OUTDIR/index.html;\n"
-     "                         for HELP.TXT one PNG per page as the help viewer shows it\n"
-     "  --help                 this text\n"
-     "\n"
+    {Msg::UsageHead, "usage: khosop-tst COMMAND ARGUMENTS\n", "วิธีใช้: khosop-tst คำสั่ง แฟ้มและตัวเลือกของคำสั่ง\n"},
+    {Msg::CheckArguments, "FILE...", "แฟ้ม..."},
+    {Msg::CheckSummary,
+     "report what the program will make of each test file,\n"
+     "as FILE:LINE: error: ... or FILE:LINE: warning: ...,\n"
+     "then one summary line per file",
+     "ตรวจว่าโปรแกรมจะอ่านแฟ้มข้อสอบแต่ละแฟ้มอย่างไร แจ้งเป็น\n"
+     "แฟ้ม:บรรทัด: ข้อผิดพลาด: ... หรือ แฟ้ม:บรรทัด: คำเตือน: ...\n"
+     "แล้วสรุปแฟ้มละหนึ่งบรรทัด"},
+    {Msg::EncodeArguments, "IN.txt OUT.TST", "IN.txt OUT.TST"},
+    {Msg::EncodeSummary,
+     "UTF-8 to the font's code with CR LF line ends, then check\n"
+     "the result as check does (messages name IN.txt)",
+     "แปลง UTF-8 เป็นรหัสอักษรของโปรแกรม ขึ้นบรรทัดด้วย CR LF\n"
+     "แล้วตรวจผลแบบเดียวกับ check (ข้อความอ้างถึง IN.txt)"},
+    {Msg::DecodeArguments, "FILE.TST", "แฟ้ม.TST"},
+    {Msg::DecodeSummary, "the font's code to UTF-8 on standard output",
+     "แปลงรหัสอักษรของโปรแกรมเป็น UTF-8 ออกทางเอาต์พุตมาตรฐาน"},
+    {Msg::AikenArguments, "IN.txt OUT.TST", "IN.txt OUT.TST"},
+    {Msg::AikenSummary, "a test in the Aiken text format to the program's format",
+     "แปลงข้อสอบรูปแบบ Aiken เป็นรูปแบบของโปรแกรม"},
+    {Msg::PreviewArguments, "FILE.TST OUTDIR [--adapter vga|hercules] [--key]",
+     "แฟ้ม.TST โฟลเดอร์ [--adapter vga|hercules] [--key]"},
+    {Msg::PreviewSummary,
+     "one PNG per question as the program shows it (with --key\n"
+     "the right answer highlighted) and OUTDIR/index.html;\n"
+     "for HELP.TXT one PNG per page as the help viewer shows it",
+     "ภาพ PNG ข้อละหนึ่งภาพแบบที่โปรแกรมแสดง (--key วางแถบเลือก\n"
+     "ไว้ที่คำตอบที่ถูก) และ index.html ในโฟลเดอร์นั้น สำหรับ\n"
+     "HELP.TXT ได้ภาพหน้าละหนึ่งภาพแบบที่หน้าจอคำแนะนำแสดง"},
+    {Msg::HelpArguments, "", ""},
+    {Msg::HelpSummary, "this text", "ข้อความนี้"},
+    {Msg::UsageFoot,
      "Exit status: 0 nothing to report, 1 warnings only, 2 errors (a file the program\n"
      "refuses, a question no answer can get right, a file that cannot be read or\n"
      "written, wrong arguments).  encode and aiken exit 0 once they have written a file\n"
      "without errors.  A file named HELP.TXT is checked as the help text: pages, not\n"
      "questions.  Messages are in Thai when the locale (LC_ALL, LC_MESSAGES or LANG)\n"
      "begins with \"th\".\n",
-     "วิธีใช้: khosop-tst คำสั่ง แฟ้มและตัวเลือกของคำสั่ง\n"
-     "\n"
-     "  check แฟ้ม...           ตรวจว่าโปรแกรมจะอ่านแฟ้มข้อสอบแต่ละแฟ้มอย่างไร แจ้งเป็น\n"
-     "                         แฟ้ม:บรรทัด: ข้อผิดพลาด: ... หรือ แฟ้ม:บรรทัด: คำเตือน: ...\n"
-     "                         แล้วสรุปแฟ้มละหนึ่งบรรทัด\n"
-     "  encode IN.txt OUT.TST  แปลง UTF-8 เป็นรหัสอักษรของโปรแกรม ขึ้นบรรทัดด้วย CR LF\n"
-     "                         แล้วตรวจผลแบบเดียวกับ check (ข้อความอ้างถึง IN.txt)\n"
-     "  decode แฟ้ม.TST         แปลงรหัสอักษรของโปรแกรมเป็น UTF-8 ออกทางเอาต์พุตมาตรฐาน\n"
-     "  aiken IN.txt OUT.TST   แปลงข้อสอบรูปแบบ Aiken เป็นรูปแบบของโปรแกรม\n"
-     "  preview แฟ้ม.TST โฟลเดอร์ [--adapter vga|hercules] [--key]\n"
-     "                         ภาพ PNG ข้อละหนึ่งภาพแบบที่โปรแกรมแสดง (--key วางแถบเลือก\n"
-     "                         ไว้ที่คำตอบที่ถูก) และ index.html ในโฟลเดอร์นั้น สำหรับ\n"
-     "                         HELP.TXT ได้ภาพหน้าละหนึ่งภาพแบบที่หน้าจอคำแนะนำแสดง\n"
-     "  --help                 ข้อความนี้\n"
-     "\n"
      "สถานะเมื่อจบ: 0 ไม่มีอะไรต้องแจ้ง, 1 มีเฉพาะคำเตือน, 2 มีข้อผิดพลาด (แฟ้มที่โปรแกรมไม่รับ\n"
      "ข้อที่ไม่มีคำตอบใดถูกได้ แฟ้มที่อ่านหรือเขียนไม่ได้ หรือสั่งงานผิด)  encode และ aiken\n"
      "จบด้วย 0 เมื่อเขียนแฟ้มได้โดยไม่มีข้อผิดพลาด  แฟ้มชื่อ HELP.TXT ตรวจเป็นคำแนะนำ (หน้า\n"
@@ -278,10 +279,19 @@ constexpr Text texts[] = {
     {Msg::BadArguments, "wrong arguments for {1}", "แฟ้มหรือตัวเลือกของคำสั่ง {1} ไม่ถูกต้อง"},
 };
 
+// Every message has its row, in the order of the enumeration, so a message's
+// row is found by its number.
+constexpr bool everyMessageHasItsRow() {
+    if (std::size(texts) != static_cast<std::size_t>(Msg::Count)) return false;
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        if (texts[i].msg != static_cast<Msg>(i)) return false;
+    return true;
+}
+static_assert(everyMessageHasItsRow(), "every Msg needs its row in texts, in the order of the enumeration");
+
 const Text& textOf(Msg msg) {
-    for (const Text& t : texts)
-        if (t.msg == msg) return t;
-    return texts[0];  // every Msg has a row; this is never reached
+    const auto i = static_cast<std::size_t>(msg);
+    return i < std::size(texts) ? texts[i] : texts[0];
 }
 
 }  // namespace
@@ -296,7 +306,10 @@ Language environmentLanguage() {
     return languageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
-std::string say(Language language, Msg msg, std::initializer_list<std::string_view> args) {
+namespace {
+
+template <class Args>
+std::string fill(Language language, Msg msg, const Args& args) {
     const Text& t = textOf(msg);
     std::string_view format = language == Language::Thai ? t.thai : t.english;
     std::string out;
@@ -304,7 +317,7 @@ std::string say(Language language, Msg msg, std::initializer_list<std::string_vi
         if (format[i] == '{' && i + 2 < format.size() && format[i + 2] == '}' && format[i + 1] >= '1' &&
             format[i + 1] <= '9') {
             auto n = static_cast<std::size_t>(format[i + 1] - '1');
-            if (n < args.size()) out += *(args.begin() + n);
+            if (n < args.size()) out += *(args.begin() + static_cast<std::ptrdiff_t>(n));
             i += 2;
         } else {
             out += format[i];
@@ -312,6 +325,14 @@ std::string say(Language language, Msg msg, std::initializer_list<std::string_vi
     }
     return out;
 }
+
+}  // namespace
+
+std::string say(Language language, Msg msg, std::initializer_list<std::string_view> args) {
+    return fill(language, msg, args);
+}
+
+std::string say(Language language, Msg msg, const std::vector<std::string>& args) { return fill(language, msg, args); }
 
 std::string countOf(Language language, long n, Msg noun) {
     if (language == Language::Thai) return std::to_string(n);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tst {
 
@@ -37,7 +38,6 @@ enum class Msg : uint16_t {
     HintRecordShape,
     Ignored,
     CtrlZ,
-    Mismatch,
     // long lines and what they shift
     LongLine,
     Line120,
@@ -124,14 +124,30 @@ enum class Msg : uint16_t {
     PreviewPage,
     PreviewNothing,
     PreviewNoPictures,
-    // usage
-    Usage,
+    // usage: the head, each command's arguments and summary, the foot
+    UsageHead,
+    CheckArguments,
+    CheckSummary,
+    EncodeArguments,
+    EncodeSummary,
+    DecodeArguments,
+    DecodeSummary,
+    AikenArguments,
+    AikenSummary,
+    PreviewArguments,
+    PreviewSummary,
+    HelpArguments,
+    HelpSummary,
+    UsageFoot,
     UnknownCommand,
     BadArguments,
+    // not a message: how many there are
+    Count,
 };
 
 // The text of a message with {1}..{9} replaced by the arguments.
 std::string say(Language language, Msg msg, std::initializer_list<std::string_view> args = {});
+std::string say(Language language, Msg msg, const std::vector<std::string>& args);
 
 // A count with its noun: "1 error", "3 warnings"; in Thai the number alone.
 std::string countOf(Language language, long n, Msg noun);

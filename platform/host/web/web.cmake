@@ -50,14 +50,10 @@ target_compile_options(khosop_core PRIVATE ${KHOSOP_PROGRAM_RULES})
 target_link_libraries(khosop_core PUBLIC khosop_dos khosop_graph)
 
 # The teacher's tool, without its command line's main: the page checks and
-# encodes dropped files with it.
-file(GLOB TST_SOURCES CONFIGURE_DEPENDS tools/tst/*.cpp)
-list(FILTER TST_SOURCES EXCLUDE REGEX ".*/tools/tst/(main|word_breaks_libthai)\\.cpp$")
-# Thai words: the browser's word breaker in place of libthai's.
-list(APPEND TST_SOURCES ${WEB_DIR}/word_breaks_web.cpp)
-add_library(khosop_tst STATIC ${TST_SOURCES})
-target_include_directories(khosop_tst PUBLIC tools/tst PRIVATE platform/host)
-target_link_libraries(khosop_tst PUBLIC khosop_core)
+# encodes dropped files with it.  Thai words: the browser's word breaker in
+# place of libthai's.
+include(tools/tst/library.cmake)
+target_sources(khosop_tst PRIVATE ${WEB_DIR}/word_breaks_web.cpp)
 
 # The program's directory: the files the native build makes, by the same names.
 file(GLOB DATA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/source/*.txt)

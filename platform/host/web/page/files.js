@@ -69,16 +69,15 @@
   // program's own rule for a test file's name).
   function programName(dropped) {
     const upper = dropped.toUpperCase();
-    let base = null, kind = null;
-    if (upper.endsWith('.TST')) { base = upper.slice(0, -4); kind = 'tst'; }
+    let base = null;
+    if (upper.endsWith('.TST')) base = upper.slice(0, -4);
     else if (upper.endsWith('.TXT')) {
       const stem = upper.slice(0, -4);
-      if (stem === 'HELP.TXT') return { name: 'HELP.TXT', kind: 'source' };
+      if (stem === 'HELP.TXT') return { name: 'HELP.TXT' };
       base = stem.endsWith('.TST') ? stem.slice(0, -4) : stem;
-      kind = 'source';
     } else return null;
     if (!khosop.rules.testNameFits(base + '.TST')) return null;
-    return { name: base + '.TST', kind };
+    return { name: base + '.TST' };
   }
 
   function looksBinary(bytes) {
@@ -88,16 +87,6 @@
       if (b < 32 && b !== 9 && b !== 10 && b !== 13 && b !== 26 && b !== 19) control += 1;
     }
     return control > 8 && control * 50 > bytes.length;
-  }
-
-  function isAiken(bytes) {
-    const text = new TextDecoder('utf-8').decode(bytes);
-    return /^[ \t]*ANSWER:/m.test(text);
-  }
-
-  // The tool's command for a dropped file.
-  function commandFor(target, bytes) {
-    return target.kind === 'tst' ? 'check' : isAiken(bytes) ? 'aiken' : 'encode';
   }
 
   let imports = 0;
@@ -130,16 +119,15 @@
     FS.mkdir(dir);
     // The tool's messages name the result as the program will know it.
     const output = target.name;
-    const command = commandFor(target, bytes);
     let status, report, result = null;
     try {
       FS.writeFile(dir + '/' + file.name, bytes);
       FS.chdir(dir);
       status = checker.ccall('khosop_import', 'number', ['string', 'string', 'string', 'number'],
-                             [command, file.name, output, thai ? 1 : 0]);
+                             ['auto', file.name, output, thai ? 1 : 0]);
       report = checker.UTF8ToString(checker._khosop_import_report());
       const written = dir + '/' + output;
-      result = command === 'check' ? bytes : (FS.analyzePath(written).exists ? FS.readFile(written) : null);
+      result = FS.analyzePath(written).exists ? FS.readFile(written) : null;
     } finally {
       FS.chdir('/');
       removeTree(dir);
