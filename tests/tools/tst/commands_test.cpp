@@ -82,21 +82,8 @@ std::vector<std::string> manualSynopses() {
     return lines;
 }
 
-std::vector<std::string> readmeSynopses() {
-    std::vector<std::string> lines;
-    bool inSynopsis = false;
-    for (const std::string& line : linesOf(readFile(fs::path(KHOSOP_SOURCE_DIR) / "README.md"))) {
-        if (line.rfind("### ", 0) == 0) inSynopsis = line == "### Synopsis" && lines.empty();
-        else if (inSynopsis && line.rfind("    ", 0) == 0) lines.push_back(line.substr(4));
-    }
-    return lines;
-}
-
-TEST(CommandTable, TheManualAndTheReadmeNameItsCommands) {
-    const std::vector<std::string> table = synopsesOfTheTable();
-    EXPECT_EQ(manualSynopses(), table);
-    EXPECT_EQ(readmeSynopses(), table);
-}
+// The manual page is the tool's one full description; the README points to it.
+TEST(CommandTable, TheManualNamesItsCommands) { EXPECT_EQ(manualSynopses(), synopsesOfTheTable()); }
 
 // Every command the usage names is one the tool runs, in both languages.
 TEST(CommandTable, TheUsageListsEveryCommand) {
