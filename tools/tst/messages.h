@@ -226,6 +226,11 @@ enum class Msg : uint16_t {
     PageMax,
     PageGrade,
     PageGroupSize,
+    AttemptNoun,
+    FileNoun,
+    GroupNoun,
+    DuplicateNoun,
+    AdviceIdleMany,
 };
 
 // The text of a message with {1}..{9} replaced by the arguments.

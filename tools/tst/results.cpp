@@ -253,7 +253,8 @@ bool Reader::loadTest(const std::string& path) {
             text += decodeText(std::string_view(reinterpret_cast<const char*>(line.codes), line.length), unknown);
             text += '\n';
         }
-        while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n') text.pop_back();
+        // The loader keeps an empty line as one blank; the lines left empty below the options are dropped.
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
         test->texts.push_back(std::move(text));
     }
     if (!options_.html.empty()) {

@@ -194,8 +194,7 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
     const std::string anchor = "g" + std::to_string(index) + "-q";
     auto orDash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
     html << "<section id=\"group" << index << "\">\n<h2>" << esc(group.test) << "</h2>\n<p>"
-         << esc(say(language, Msg::ReportGroup, {std::to_string(c.attempts), std::to_string(c.questions), group.sha256}))
-         << "</p>\n";
+         << esc(groupLine(group, language)) << "</p>\n";
     if (group.known) html << "<p>" << esc(say(language, Msg::ReportQuestionsFrom, {group.known->path})) << "</p>\n";
     for (const std::string& note : notesFor(c, language)) html << "<p class=\"note\">" << esc(note) << "</p>\n";
 
@@ -225,19 +224,6 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
     for (const ItemFigures& it : f.items)
         if (!it.r) undefined += (undefined.empty() ? "" : ", ") + std::to_string(it.question);
     if (!undefined.empty()) html << "<p class=\"note\">" << esc(say(language, Msg::PageMapUndefined, {undefined})) << "</p>\n";
-
-    html << "<h3>" << esc(say(language, Msg::ReportLearners)) << "</h3>\n<table>\n<tr><th>#</th><th>"
-         << esc(say(language, Msg::ColumnName)) << "</th><th>" << esc(say(language, Msg::ColumnStation)) << "</th><th>"
-         << esc(say(language, Msg::ColumnScore)) << "</th><th>" << esc(say(language, Msg::ColumnPercent)) << "</th><th>"
-         << esc(say(language, Msg::ColumnGrade)) << "</th><th>" << esc(say(language, Msg::ColumnTime)) << "</th></tr>\n";
-    long place = 0;
-    for (uint32_t i : f.order) {
-        const LearnerRow& row = group.rows[i];
-        html << "<tr><td class=\"n\">" << ++place << "</td><td>" << esc(row.learner) << "</td><td>" << esc(row.station)
-             << "</td><td class=\"n\">" << row.right << "/" << c.questions << "</td><td class=\"n\">" << row.percent
-             << "</td><td class=\"n\">" << row.grade << "</td><td class=\"n\">" << clockOf(row.seconds) << "</td></tr>\n";
-    }
-    html << "</table>\n";
 
     html << "<h3>" << esc(say(language, Msg::ReportQuestions)) << "</h3>\n<table>\n<tr><th>"
          << esc(say(language, Msg::ColumnQuestion)) << "</th><th>p</th><th>D</th><th>r</th><th>"
@@ -276,6 +262,19 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
                  << esc(adviceFor(it, c.attempts, language)) << "</p>\n";
         html << "</div>\n</div>\n";
     }
+    html << "<h3>" << esc(say(language, Msg::ReportLearners)) << "</h3>\n<table>\n<tr><th>#</th><th>"
+         << esc(say(language, Msg::ColumnName)) << "</th><th>" << esc(say(language, Msg::ColumnStation)) << "</th><th>"
+         << esc(say(language, Msg::ColumnScore)) << "</th><th>" << esc(say(language, Msg::ColumnPercent)) << "</th><th>"
+         << esc(say(language, Msg::ColumnGrade)) << "</th><th>" << esc(say(language, Msg::ColumnTime)) << "</th></tr>\n";
+    long place = 0;
+    for (uint32_t i : f.order) {
+        const LearnerRow& row = group.rows[i];
+        html << "<tr><td class=\"n\">" << ++place << "</td><td>" << esc(row.learner) << "</td><td>" << esc(row.station)
+             << "</td><td class=\"n\">" << row.right << "/" << c.questions << "</td><td class=\"n\">" << row.percent
+             << "</td><td class=\"n\">" << row.grade << "</td><td class=\"n\">" << clockOf(row.seconds) << "</td></tr>\n";
+    }
+    html << "</table>\n";
+
     html << "</section>\n";
 }
 
@@ -289,13 +288,7 @@ std::string resultsPage(const ResultsReport& report, Language language) {
          << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:; style-src "
             "'unsafe-inline'\">\n<title>"
          << esc(title) << "</title>\n<style>\n" << style << "</style>\n</head>\n<body>\n<h1>" << esc(title) << "</h1>\n";
-    long attempts = 0;
-    for (const RecordGroup& group : report.groups) attempts += group.figures.whole.attempts;
-    html << "<p>"
-         << esc(say(language, Msg::ReportFiles,
-                    {std::to_string(report.filesRead), std::to_string(attempts), std::to_string(report.groups.size()),
-                     std::to_string(report.duplicates), std::to_string(report.skipped)}))
-         << "</p>\n";
+    html << "<p>" << esc(filesLine(report, language)) << "</p>\n";
     for (const std::string& w : report.warnings) html << "<p class=\"problem\">" << esc(w) << "</p>\n";
     if (report.groups.size() > 1) {
         html << "<ul>\n";

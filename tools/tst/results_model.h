@@ -84,6 +84,10 @@ std::string adviceFor(const ItemFigures& item, long attempts, Language language)
 // The notes a group's figures need (a single attempt, no variance, ...).
 std::vector<std::string> notesFor(const ClassFigures& figures, Language language);
 
+// "200 attempts, 40 questions; test_sha256 ..." and the like, counted in the tool's language.
+std::string groupLine(const RecordGroup& group, Language language);
+std::string filesLine(const ResultsReport& report, Language language);
+
 // The page: one self-contained HTML file.
 std::string resultsPage(const ResultsReport& report, Language language);
 

@@ -1,4 +1,5 @@
 // The results command's report on the terminal, and the texts it shares with the page.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -114,7 +115,7 @@ std::string adviceFor(const ItemFigures& it, long attempts, Language language) {
             case Flag::Idle: {
                 std::string list;
                 for (int o : it.idleOptions) list += (list.empty() ? "" : ", ") + std::to_string(o);
-                return say(language, Msg::AdviceIdle, {list});
+                return say(language, it.idleOptions.size() == 1 ? Msg::AdviceIdle : Msg::AdviceIdleMany, {list});
             }
             case Flag::Easy: return say(language, Msg::AdviceEasy, {share(it.key)});
         }
@@ -133,15 +134,29 @@ std::vector<std::string> notesFor(const ClassFigures& c, Language language) {
     return notes;
 }
 
+std::string groupLine(const RecordGroup& group, Language language) {
+    const ClassFigures& c = group.figures.whole;
+    return say(language, Msg::ReportGroup,
+               {countOf(language, c.attempts, Msg::AttemptNoun), countOf(language, c.questions, Msg::QuestionNoun),
+                group.sha256});
+}
+
+std::string filesLine(const ResultsReport& report, Language language) {
+    long attempts = 0;
+    for (const RecordGroup& group : report.groups) attempts += group.figures.whole.attempts;
+    return say(language, Msg::ReportFiles,
+               {countOf(language, report.filesRead, Msg::FileNoun), countOf(language, attempts, Msg::AttemptNoun),
+                countOf(language, static_cast<long>(report.groups.size()), Msg::GroupNoun),
+                countOf(language, report.duplicates, Msg::DuplicateNoun),
+                countOf(language, report.skipped, Msg::FileNoun)});
+}
+
 void printResults(std::ostream& out, const ResultsReport& report, Language language) {
     auto orDash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
     for (const RecordGroup& group : report.groups) {
         const GroupFigures& f = group.figures;
         const ClassFigures& c = f.whole;
-        out << "== " << printable(group.test) << " ==\n"
-            << say(language, Msg::ReportGroup,
-                   {std::to_string(c.attempts), std::to_string(c.questions), group.sha256})
-            << '\n';
+        out << "== " << printable(group.test) << " ==\n" << groupLine(group, language) << '\n';
         if (group.known) out << say(language, Msg::ReportQuestionsFrom, {group.known->path}) << '\n';
         for (const std::string& note : notesFor(c, language)) out << say(language, Msg::ReportNote, {note}) << '\n';
 
@@ -173,13 +188,17 @@ void printResults(std::ostream& out, const ResultsReport& report, Language langu
                    {std::to_string(c.grades[1]), std::to_string(c.grades[2]), std::to_string(c.grades[3]),
                     std::to_string(c.grades[4]), std::to_string(c.grades[5])})
             << '\n'
-            << "  " << say(language, Msg::ReportGroupSize, {std::to_string(c.groupSize)}) << '\n';
+            << "  " << say(language, Msg::ReportGroupSize, {countOf(language, c.groupSize, Msg::AttemptNoun)}) << '\n';
 
         out << '\n' << say(language, Msg::ReportQuestions) << '\n';
+        const std::size_t keyWidth = std::max<std::size_t>(4, columnsOf(say(language, Msg::ColumnKey)));
+        const std::size_t shareWidth = std::max<std::size_t>(9, columnsOf(say(language, Msg::ColumnKeyShare)));
+        const std::size_t wrongWidth = std::max<std::size_t>(17, columnsOf(say(language, Msg::ColumnWrong)));
         out << padded(say(language, Msg::ColumnQuestion), 4, true) << "  " << padded("p", 7, true) << "  "
-            << padded("D", 7, true) << "  " << padded("r", 7, true) << "  " << padded(say(language, Msg::ColumnKey), 4)
-            << "  " << padded(say(language, Msg::ColumnKeyShare), 9) << "  "
-            << padded(say(language, Msg::ColumnWrong), 17) << "  " << say(language, Msg::ColumnFlags) << '\n';
+            << padded("D", 7, true) << "  " << padded("r", 7, true) << "  "
+            << padded(say(language, Msg::ColumnKey), keyWidth) << "  "
+            << padded(say(language, Msg::ColumnKeyShare), shareWidth) << "  "
+            << padded(say(language, Msg::ColumnWrong), wrongWidth) << "  " << say(language, Msg::ColumnFlags) << '\n';
         for (const ItemFigures& it : f.items) {
             std::string wrong = "-";
             if (it.mostChosenWrong != 0)
@@ -187,9 +206,9 @@ void printResults(std::ostream& out, const ResultsReport& report, Language langu
                         fourDecimals(it.shares[static_cast<std::size_t>(it.mostChosenWrong)]) + ")";
             out << padded(std::to_string(it.question), 4, true) << "  " << padded(fourDecimals(it.facility), 7, true)
                 << "  " << padded(fourDecimals(it.discrimination), 7, true) << "  "
-                << padded(orDash(fourDecimals(it.r)), 7, true) << "  " << padded(std::to_string(it.key), 4) << "  "
-                << padded(fourDecimals(it.shares[static_cast<std::size_t>(it.key)]), 9) << "  "
-                << (it.flags == 0 ? wrong : padded(wrong, 17) + "  " + flagNames(it.flags, language)) << '\n';
+                << padded(orDash(fourDecimals(it.r)), 7, true) << "  " << padded(std::to_string(it.key), keyWidth)
+                << "  " << padded(fourDecimals(it.shares[static_cast<std::size_t>(it.key)]), shareWidth) << "  "
+                << (it.flags == 0 ? wrong : padded(wrong, wrongWidth) + "  " + flagNames(it.flags, language)) << '\n';
         }
 
         out << '\n' << say(language, Msg::ReportFlagged) << '\n';
@@ -212,12 +231,7 @@ void printResults(std::ostream& out, const ResultsReport& report, Language langu
         if (!any) out << "  " << say(language, Msg::ReportNoFlags) << '\n';
         out << '\n';
     }
-    long attempts = 0;
-    for (const RecordGroup& group : report.groups) attempts += group.figures.whole.attempts;
-    out << say(language, Msg::ReportFiles,
-               {std::to_string(report.filesRead), std::to_string(attempts), std::to_string(report.groups.size()),
-                std::to_string(report.duplicates), std::to_string(report.skipped)})
-        << '\n';
+    out << filesLine(report, language) << '\n';
 }
 
 }  // namespace tst

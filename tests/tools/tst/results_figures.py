@@ -328,7 +328,7 @@ def parse_report(text):
     """The tool's terminal report, group by group: its class figures and its learners in order."""
     groups = {}
     for block in text.split("== ")[1:]:
-        m = re.search(r"(\d+) attempts, (\d+) questions; test_sha256 ([0-9a-f]{64})", block)
+        m = re.search(r"(\d+) attempts?, (\d+) questions?; test_sha256 ([0-9a-f]{64})", block)
         g = {"n": int(m.group(1)), "k": int(m.group(2))}
         m2 = re.search(r"attempts (\d+)   mean (\S+)   median (\S+)   σ (\S+)   min (\d+)   max (\d+)", block)
         g.update(mean=float(m2.group(2)), median=float(m2.group(3)), sigma=float(m2.group(4)),

@@ -286,7 +286,7 @@ TEST(ResultsInput, BadRecordsAreListedWithTheirReasonAndTheRestIsReported) {
     EXPECT_NE(run.err.find((bad / "up").string() + ": warning: a folder already read"), std::string::npos) << run.err;
     // The three good attempts are reported, each once.
     EXPECT_NE(run.out.find("3 attempts, 5 questions"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("1 duplicates counted once; " + std::to_string(std::size(cases)) + " files left out"),
+    EXPECT_NE(run.out.find("1 duplicate counted once; " + std::to_string(std::size(cases)) + " files left out"),
               std::string::npos)
         << run.out;
 }
@@ -339,7 +339,7 @@ TEST(ResultsOutput, WhatTheReportWritesIsNeverReadAsRecords) {
     for (int i = 0; i < 2; ++i) {
         Outcome run = results({"--csv", csv, "--html", html, f.records.string()});
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(run.out.find("3 files read: 3 attempts in 1 groups"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("3 files read: 3 attempts in 1 group;"), std::string::npos) << run.out;
     }
     EXPECT_TRUE(fs::exists(f.records / "class-items.csv"));
     // Outputs that would replace an input, or each other, are refused before anything is written.
