@@ -350,3 +350,63 @@ TEST(ResultsOutput, WhatTheReportWritesIsNeverReadAsRecords) {
     EXPECT_EQ(onTest.status, 2);
     EXPECT_EQ(readFile(f.dir / "SMALL.TST").substr(0, 9), "Question ");
 }
+
+namespace {
+
+std::string unbase64(std::string_view s) {
+    std::string out;
+    uint32_t bits = 0;
+    int have = 0;
+    for (char c : s) {
+        int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
+              : c == '+' ? 62 : c == '/' ? 63 : -1;
+        if (v < 0) break;
+        bits = bits << 6 | static_cast<uint32_t>(v);
+        if ((have += 6) >= 8) out += static_cast<char>(bits >> (have -= 8) & 0xFF);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ResultsPage, SelfContainedWithEveryNameEscapedAndTheQuestionsAsTheProgramDrawsThem) {
+    Fixture f = goodRecords("results-page");
+    std::vector<std::string> v = f.fields();
+    v[4] = "<script>alert(1)</script> & 'x'";
+    v[5] = "<img src=x onerror=alert(2)>";
+    writeFile(f.records / "hostile.csv", record(f.header, Fixture::join(v)));
+    const fs::path page = f.dir / "class.html";
+    const std::string test = (f.dir / "SMALL.TST").string();
+    Outcome run = results({"--test", test, "--html", page.string(), f.records.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = readFile(page);
+
+    EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &#39;x&#39;"), std::string::npos);
+    EXPECT_NE(html.find("&lt;img src=x onerror=alert(2)&gt;"), std::string::npos);
+    std::string lower = html;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(lower.find("<script"), std::string::npos);
+    EXPECT_EQ(lower.find("<img src=x"), std::string::npos);
+    // Nothing from outside the file: every src is data, no link leaves the page, no style loads anything.
+    for (const char* outside : {"http:", "https:", "url(", "@import", "<link", "<iframe", "<object"})
+        EXPECT_EQ(lower.find(outside), std::string::npos) << outside;
+    std::vector<std::string> pictures;
+    for (std::size_t at = html.find(" src=\""); at != std::string::npos; at = html.find(" src=\"", at + 1)) {
+        const std::string prefix = "data:image/png;base64,";
+        ASSERT_EQ(html.compare(at + 6, prefix.size(), prefix), 0) << html.substr(at, 60);
+        const std::size_t from = at + 6 + prefix.size();
+        pictures.push_back(unbase64(std::string_view(html).substr(from, html.find('"', from) - from)));
+    }
+    for (std::size_t at = html.find(" href=\""); at != std::string::npos; at = html.find(" href=\"", at + 1))
+        EXPECT_EQ(html[at + 7], '#') << html.substr(at, 60);
+
+    // The pictures are those preview draws of the same test, byte for byte.
+    const fs::path shown = f.dir / "preview";
+    ToolResult preview = runTst({"preview", test, shown.string()});
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    ASSERT_EQ(pictures.size(), 5u);
+    for (std::size_t q = 0; q < pictures.size(); ++q) {
+        const std::string name = std::string("q0") + std::to_string(q + 1) + ".png";
+        EXPECT_EQ(pictures[q], readFile(shown / name)) << name;
+    }
+}
