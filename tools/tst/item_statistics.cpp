@@ -23,7 +23,8 @@ ItemStatistics::ItemStatistics(std::vector<uint8_t> keys, std::vector<int> shown
 
 void ItemStatistics::add(const std::vector<uint8_t>& answers, long seconds, int64_t finished, int grade,
                          const Digest& digest) {
-    Entry e{std::string(answers.begin(), answers.end()), 0, seconds, finished, digest};
+    Entry e{0, seconds, finished, digest};
+    answers_.insert(answers_.end(), answers.begin(), answers.end());
     for (std::size_t q = 0; q < keys_.size(); ++q) e.total += answers[q] == keys_[q];
     for (std::size_t q = 0; q < keys_.size(); ++q) {
         ++counts_[q][answers[q]];
@@ -99,9 +100,12 @@ GroupFigures ItemStatistics::figures() const {
         it.question = q + 1;
         it.key = key;
         it.counts = counts_[static_cast<std::size_t>(q)];
+        auto answerOf = [&](int64_t place) {
+            return answers_[f.order[static_cast<std::size_t>(place)] * keys_.size() + static_cast<std::size_t>(q)];
+        };
         for (int64_t i = 0; i < g; ++i) {
-            ++it.upperCounts[static_cast<uint8_t>(entries_[f.order[static_cast<std::size_t>(i)]].answers[q])];
-            ++it.lowerCounts[static_cast<uint8_t>(entries_[f.order[static_cast<std::size_t>(n - 1 - i)]].answers[q])];
+            ++it.upperCounts[answerOf(i)];
+            ++it.lowerCounts[answerOf(n - 1 - i)];
         }
         for (std::size_t o = 0; o < 6; ++o) {
             it.shares[o] = static_cast<double>(it.counts[o]) / dn;

@@ -79,7 +79,6 @@ public:
 
 private:
     struct Entry {
-        std::string answers;  // one byte a question
         int total;
         long seconds;
         int64_t finished;
@@ -88,6 +87,7 @@ private:
     std::vector<uint8_t> keys_;
     std::vector<int> shown_;
     std::vector<Entry> entries_;
+    std::vector<uint8_t> answers_;  // each attempt's answers, one byte a question, one attempt after another
     // Per question: choices, right answers and the sum of the totals of those who got it right.
     std::vector<OptionCounts> counts_;
     std::vector<long> right_;

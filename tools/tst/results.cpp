@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
@@ -194,6 +195,7 @@ private:
     void unreadable(const std::string& path, const std::string& why);
     bool writeCombined(const std::string& path);
     bool writeItems(const std::string& path);
+    bool writePage(const std::string& path);
     bool writeOutput(const std::string& path, const std::string& bytes);
     bool spool(const Attempt& attempt, LearnerRow& row);
 
@@ -386,8 +388,8 @@ void Reader::accept(const std::string& path, Attempt& attempt, const Digest& dig
     auto [earlier, fresh] = seen_.try_emplace(
         digest, static_cast<uint32_t>(found->second), static_cast<uint32_t>(group.rows.size()));
     if (!fresh) {
-        const std::string& first = report_.groups[earlier->second.first].rows[earlier->second.second].path;
-        const std::string text = say(language_, Msg::RecordDuplicate, {first});
+        const RecordGroup& other = report_.groups[earlier->second.first];
+        const std::string text = say(language_, Msg::RecordDuplicate, {other.texts[other.rows[earlier->second.second].path]});
         err_ << path << ": " << say(language_, Msg::Warning) << ": " << text << '\n';
         report_.problems.push_back({path, text, false});
         ++report_.duplicates;
@@ -395,10 +397,9 @@ void Reader::accept(const std::string& path, Attempt& attempt, const Digest& dig
         return;
     }
     LearnerRow row;
-    row.path = path;
-    row.learner = attempt.learner();
-    row.station = attempt.station();
-    row.started = attempt.started();
+    row.path = group.texts.add(path);
+    row.learner = group.texts.add(attempt.learner());
+    row.station = group.texts.add(attempt.station());
     row.seconds = attempt.seconds;
     row.right = attempt.right;
     row.percent = attempt.percent;
@@ -460,6 +461,23 @@ bool Reader::writeCombined(const std::string& path) {
         if (std::fclose(f) != 0) ok = false;
         else errno = error;
         return ok;
+    });
+    if (!written) {
+        err_ << path << ": " << say(language_, Msg::Error) << ": " << say(language_, Msg::FileUnwritable) << ": "
+             << describe(written, language_) << '\n';
+        status_ = Errors;
+    }
+    return static_cast<bool>(written);
+}
+
+// The page is written as it is made: a district's learner list need not be held twice.
+bool Reader::writePage(const std::string& path) {
+    FileOutcome written = replaceFile(path, [&](const std::string& temporary) {
+        std::ofstream html(temporary, std::ios::binary | std::ios::trunc);
+        writeResultsPage(html, report_, language_);
+        html.close();
+        if (!html) errno = errno != 0 ? errno : EIO;
+        return static_cast<bool>(html);
     });
     if (!written) {
         err_ << path << ": " << say(language_, Msg::Error) << ": " << say(language_, Msg::FileUnwritable) << ": "
@@ -561,8 +579,7 @@ int Reader::run(std::ostream& out) {
             out << say(language_, Msg::SumWritten, {options_.csv}) << '\n';
         if (writeItems(itemsPathOf(options_.csv))) out << say(language_, Msg::SumWritten, {itemsPathOf(options_.csv)}) << '\n';
     }
-    if (!options_.html.empty() && writeOutput(options_.html, resultsPage(report_, language_)))
-        out << say(language_, Msg::SumWritten, {options_.html}) << '\n';
+    if (!options_.html.empty() && writePage(options_.html)) out << say(language_, Msg::SumWritten, {options_.html}) << '\n';
     if (spool_ != nullptr) std::fclose(spool_);
     spool_ = nullptr;
     return status_;

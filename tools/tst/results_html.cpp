@@ -269,7 +269,7 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
     long place = 0;
     for (uint32_t i : f.order) {
         const LearnerRow& row = group.rows[i];
-        html << "<tr><td class=\"n\">" << ++place << "</td><td>" << esc(row.learner) << "</td><td>" << esc(row.station)
+        html << "<tr><td class=\"n\">" << ++place << "</td><td>" << esc(group.texts[row.learner]) << "</td><td>" << esc(group.texts[row.station])
              << "</td><td class=\"n\">" << row.right << "/" << c.questions << "</td><td class=\"n\">" << row.percent
              << "</td><td class=\"n\">" << row.grade << "</td><td class=\"n\">" << clockOf(row.seconds) << "</td></tr>\n";
     }
@@ -280,8 +280,7 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
 
 }  // namespace
 
-std::string resultsPage(const ResultsReport& report, Language language) {
-    std::ostringstream html;
+void writeResultsPage(std::ostream& html, const ResultsReport& report, Language language) {
     const std::string title = say(language, Msg::PageTitle);
     html << "<!DOCTYPE html>\n<html lang=\"" << (language == Language::Thai ? "th" : "en") << "\">\n<head>\n"
          << "<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width\">\n"
@@ -307,7 +306,6 @@ std::string resultsPage(const ResultsReport& report, Language language) {
     }
     for (std::size_t i = 0; i < report.groups.size(); ++i) groupSection(html, report.groups[i], i, language);
     html << "</body>\n</html>\n";
-    return html.str();
 }
 
 }  // namespace tst

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "item_statistics.h"
@@ -23,10 +24,28 @@ struct KnownTest {
     bool matched = false;
 };
 
+// The texts of a group's attempts, one after another in one string, so
+// that an attempt costs its bytes and not an allocation for each.
+class TextStore {
+public:
+    struct Span {
+        uint64_t at = 0;
+        uint32_t length = 0;
+    };
+    Span add(std::string_view s) {
+        Span span{bytes_.size(), static_cast<uint32_t>(s.size())};
+        bytes_ += s;
+        return span;
+    }
+    std::string_view operator[](Span s) const { return std::string_view(bytes_).substr(s.at, s.length); }
+
+private:
+    std::string bytes_;
+};
+
 // One attempt, as the learner list shows it.
 struct LearnerRow {
-    std::string path;
-    std::string learner, station, started;
+    TextStore::Span path, learner, station;
     long seconds = 0;
     int right = 0, percent = 0, grade = 0;
     // The data row in the spool of the combined table: a1..aN with what
@@ -42,6 +61,7 @@ struct RecordGroup {
     const KnownTest* known = nullptr;
     ItemStatistics stats;
     std::vector<LearnerRow> rows;  // as added to stats
+    TextStore texts;               // of the rows
     GroupFigures figures;          // once everything is read
     RecordGroup(std::string sha, std::string name, std::vector<uint8_t> keys, const KnownTest* knownTest)
         : sha256(std::move(sha)),
@@ -89,6 +109,6 @@ std::string groupLine(const RecordGroup& group, Language language);
 std::string filesLine(const ResultsReport& report, Language language);
 
 // The page: one self-contained HTML file.
-std::string resultsPage(const ResultsReport& report, Language language);
+void writeResultsPage(std::ostream& html, const ResultsReport& report, Language language);
 
 }  // namespace tst

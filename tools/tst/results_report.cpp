@@ -171,8 +171,8 @@ void printResults(std::ostream& out, const ResultsReport& report, Language langu
             out << padded(std::to_string(++place), 6, true) << "  "
                 << padded(std::to_string(row.right) + "/" + std::to_string(c.questions), 7) << "  "
                 << padded(std::to_string(row.percent), 7) << "  " << padded(std::to_string(row.grade), 5) << "  "
-                << padded(clockOf(row.seconds), 8) << "  " << padded(printable(row.station), 15) << "  "
-                << printable(row.learner) << '\n';
+                << padded(clockOf(row.seconds), 8) << "  " << padded(printable(group.texts[row.station]), 15) << "  "
+                << printable(group.texts[row.learner]) << '\n';
         }
 
         out << '\n' << say(language, Msg::ReportClass) << '\n'
