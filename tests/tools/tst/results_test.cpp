@@ -2,9 +2,11 @@
 // against numpy and scipy on generated classes, bad input listed and skipped,
 // and the page self-contained with every name escaped.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -409,4 +411,73 @@ TEST(ResultsPage, SelfContainedWithEveryNameEscapedAndTheQuestionsAsTheProgramDr
         const std::string name = std::string("q0") + std::to_string(q + 1) + ".png";
         EXPECT_EQ(pictures[q], readFile(shown / name)) << name;
     }
+}
+
+namespace {
+
+struct Rgb {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // r g b, row after row
+    const uint8_t* at(int x, int y) const { return &pixels[(static_cast<std::size_t>(y) * width + x) * 3]; }
+};
+
+// Any PNG as 8-bit RGB.
+bool readRgb(const fs::path& path, Rgb& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
+}
+
+// Where `part` stands in `whole` pixel for pixel, or {-1, -1}.
+std::pair<int, int> find(const Rgb& whole, const Rgb& part) {
+    for (int y = 0; y + part.height <= whole.height; ++y)
+        for (int x = 0; x + part.width <= whole.width; ++x) {
+            bool same = true;
+            for (int py = 0; same && py < part.height; ++py)
+                same = std::equal(part.at(0, py), part.at(0, py) + 3 * part.width, whole.at(x, y + py));
+            if (same) return {x, y};
+        }
+    return {-1, -1};
+}
+
+std::string chromium() {
+    for (const char* name : {"chromium", "chromium-browser"})
+        for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/snap/bin/"})
+            if (access((std::string(dir) + name).c_str(), X_OK) == 0) return std::string(dir) + name;
+    return {};
+}
+
+}  // namespace
+
+// The page as Chromium shows it: the question's picture drawn at its own size,
+// pixel for pixel the program's screen.  Needs Debian's chromium (make web-deps).
+TEST(ResultsPage, ChromiumShowsTheQuestionPicturesPixelForPixel) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed";
+    Fixture f = goodRecords("results-chromium");
+    const std::string test = (f.dir / "SMALL.TST").string();
+    const fs::path page = f.dir / "class.html";
+    Outcome run = results({"--test", test, "--html", page.string(), f.records.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ToolResult preview = runTst({"preview", test, (f.dir / "preview").string()});
+    ASSERT_EQ(preview.status, 0) << preview.err;
+
+    std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                     "--hide-scrollbars", "--force-device-scale-factor=1",
+                                     "--user-data-dir=" + (f.dir / "profile").string(), "--window-size=1280,6000",
+                                     "--screenshot=" + (f.dir / "shot.png").string(), "file://" + page.string()};
+    if (geteuid() == 0) args.insert(args.begin(), "--no-sandbox");  // chromium will not start as root without it
+    RunResult shot = runProcess(browser, f.dir, args, {});
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    Rgb screen, picture;
+    ASSERT_TRUE(readRgb(f.dir / "shot.png", screen));
+    ASSERT_TRUE(readRgb(f.dir / "preview" / "q01.png", picture));
+    const auto [x, y] = find(screen, picture);
+    EXPECT_GE(x, 0) << "question 1's picture is not in the screenshot as the program draws it";
 }
