@@ -441,6 +441,7 @@ constexpr Text texts[] = {
     {Msg::DuplicateNoun, "duplicate", "แฟ้ม"},
     {Msg::AdviceIdleMany, "nobody chose options {1}: put in their place wrong answers that a learner might believe",
      "ไม่มีใครเลือกตัวเลือก {1}: ให้เปลี่ยนเป็นตัวลวงที่ผู้สอบอาจเชื่อว่าถูก"},
+    {Msg::RecordExtraColumn, "column {1}, \"{2}\", is not a column of a record", "คอลัมน์ที่ {1} \"{2}\" ไม่ใช่คอลัมน์ของแฟ้มบันทึกผล"},
 };
 
 const Text& textOf(Msg msg) {

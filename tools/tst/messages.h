@@ -231,6 +231,7 @@ enum class Msg : uint16_t {
     GroupNoun,
     DuplicateNoun,
     AdviceIdleMany,
+    RecordExtraColumn,
 };
 
 // The text of a message with {1}..{9} replaced by the arguments.

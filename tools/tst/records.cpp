@@ -305,13 +305,15 @@ bool readRecord(std::string_view bytes, Attempt& attempt, RecordProblem& why) {
     const int a = countColumns(header, 'a');
     const int k = countColumns(header, 'k');
     const int s = countColumns(header, 's');
-    if (a != n || k != n || s != n || header.size() != FixedColumns + 3 * static_cast<std::size_t>(n))
+    if (a != n || k != n || s != n)
         return fail(problem(Msg::RecordColumnCounts, std::to_string(a), std::to_string(k), std::to_string(s),
                             std::to_string(n)));
     const std::vector<std::string> expected = recordColumns(static_cast<int>(n));
-    for (std::size_t i = FixedColumns; i < expected.size(); ++i)
+    for (std::size_t i = FixedColumns; i < header.size(); ++i) {
+        if (i >= expected.size()) return fail(problem(Msg::RecordExtraColumn, std::to_string(i + 1), shown(header[i])));
         if (header[i] != expected[i])
             return fail(problem(Msg::RecordColumnPlace, std::to_string(i + 1), shown(header[i]), expected[i]));
+    }
     if (row.size() != header.size())
         return fail(problem(Msg::RecordFieldCount, std::to_string(row.size()), std::to_string(header.size())));
 

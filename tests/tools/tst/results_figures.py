@@ -114,9 +114,11 @@ def twin(rng, l, keys, name):
 def write_learners(folder, rng, test, tst, keys, learners):
     sha = hashlib.sha256(tst).hexdigest()
     names = []
-    for l in learners:
+    for i, l in enumerate(learners):
         per = [rng.uniform(1, 2 * l.seconds / len(keys)) for _ in keys]
-        data = record_bytes(test, sha, keys, l.answers, l.name, l.station, l.started, l.seconds, per)
+        # Some stations keep their clocks in UTC: attempts are ordered by the moment they finished, not its text.
+        started = l.started.astimezone(datetime.timezone.utc) if i % 4 == 3 else l.started
+        data = record_bytes(test, sha, keys, l.answers, l.name, l.station, started, l.seconds, per)
         names.append(write_record(folder, rng, test, (None, None, None, None, l.station, l.started, data)))
     return names
 

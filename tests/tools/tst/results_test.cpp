@@ -247,6 +247,10 @@ TEST(ResultsInput, BadRecordsAreListedWithTheirReasonAndTheRestIsReported) {
         {"version.csv", with(0, "khosop-attempt/2"), "it is of format \"khosop-attempt/2\""},
         {"nostation.csv", without("station"), "column \"station\" is missing"},
         {"fewer-a.csv", without("a3"), "it has 4 a, 5 k and 5 s columns, but questions is 5"},
+        {"extra.csv", record(f.header + ",note", f.row + ",x"), "column 28, \"note\", is not a column of a record"},
+        {"order.csv", record(f.header.substr(0, f.header.find(",a1,")) + ",a2,a1" +
+                                 f.header.substr(f.header.find(",a1,") + 6), f.row),
+         "column 13 is \"a2\" where \"a1\" belongs"},
         {"seconds.csv", with(8, "ten"), "seconds is \"ten\": not a whole number of seconds"},
         {"answer.csv", with(12, "x"), "a1 is \"x\": not a number from 0 to 5"},
         {"key.csv", with(17, "7"), "k1 is \"7\": not a number from 1 to 5"},
