@@ -14,10 +14,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings are errors for make test (and so for CI); for `make package` only when asked.
 WERROR ?= OFF
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# python3-numpy and python3-scipy: the results tests check the figures against them.
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libthai-dev xvfb xdotool xauth mount \
             dpkg-dev file lintian appstream desktop-file-utils \
-            clang libclang-rt-14-dev clang-format clang-tidy
+            clang libclang-rt-14-dev clang-format clang-tidy \
+            python3-numpy python3-scipy
 # Only `make legibility` needs these: the OCR engine, its Thai model and the anchor fonts.
 LEGIBILITY_PACKAGES := python3 tesseract-ocr tesseract-ocr-tha pango1.0-tools \
             fonts-tlwg-loma-otf fonts-tlwg-typist-otf

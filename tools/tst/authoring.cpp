@@ -9,6 +9,7 @@
 #include "files.h"
 #include "messages.h"
 #include "preview.h"
+#include "results.h"
 
 namespace tst {
 
@@ -163,6 +164,8 @@ int previewCommand(const std::vector<std::string>& args, const Context& c) {
     return result.status();
 }
 
+int resultsCommand(const std::vector<std::string>& args, const Context& c) { return runResults(args, c.out, c.err); }
+
 int helpCommand(const std::vector<std::string>&, const Context& c) {
     c.out << usageText(c.language);
     return Clean;
@@ -174,6 +177,7 @@ constexpr Command commandTable[] = {
     {"decode", Msg::DecodeArguments, Msg::DecodeSummary, decodeCommand},
     {"aiken", Msg::AikenArguments, Msg::AikenSummary, aikenCommand},
     {"preview", Msg::PreviewArguments, Msg::PreviewSummary, previewCommand},
+    {"results", Msg::ResultsArguments, Msg::ResultsSummary, resultsCommand},
     {"--help", Msg::HelpArguments, Msg::HelpSummary, helpCommand},
 };
 
