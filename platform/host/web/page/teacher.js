@@ -145,8 +145,10 @@
     for (const k of kept) {
       const row = element('tr');
       if (k.record) {
+        // 2024-03-05T09:05:07+07:00 as 2024-03-05 09:05
+        const when = k.record.started.slice(0, 16).replace('T', ' ');
         row.append(element('td', k.record.learner), element('td', k.record.test), element('td', scoreOf(k.record)),
-                   element('td', k.record.started));
+                   element('td', when, 'when'));
       } else {
         const why = element('td', k.error, 'torn');
         why.colSpan = 4;
@@ -154,7 +156,7 @@
       }
       const name = element('td', k.name, 'file');
       if (khosop.records.waiting(k.name)) name.append(element('span', say(' (not yet sent)', ' (ยังไม่ได้ส่ง)'), 'unsent'));
-      const actions = element('td');
+      const actions = element('td', undefined, 'actions');
       actions.append(button(say('Download', 'ดาวน์โหลด'), () => download(k.name, k.bytes)),
                      button(say('Remove', 'ลบ'), () => ask([k.name])));
       row.append(name, actions);
