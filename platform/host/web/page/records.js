@@ -183,7 +183,10 @@
       for (const name of names.sort()) {
         if (known.has(name)) continue;
         let entry = { name, waiting: false };
-        if (records.mode === 'server') {
+        if (records.mode === 'server' && !SendableName.test(name)) {
+          notice(say(name + ' is not sent: the program does not make a record of such a name.',
+                     'ไม่ได้ส่ง ' + name + ': โปรแกรมไม่ได้ตั้งชื่อผลสอบเช่นนี้'));
+        } else if (records.mode === 'server') {
           let bytes;
           try { bytes = FS.readFile(ResultsDir + '/' + name); } catch (e) { continue; }
           entry = { name, waiting: true, bytes, queuedAt: Date.now() };
@@ -251,7 +254,7 @@
   function oldestWaiting() {
     let oldest = null;
     for (const e of known.values()) {
-      if (!e.waiting || !SendableName.test(e.name)) continue;
+      if (!e.waiting) continue;
       if (!oldest || e.queuedAt < oldest.queuedAt || (e.queuedAt === oldest.queuedAt && e.name < oldest.name)) oldest = e;
     }
     return oldest;
@@ -322,6 +325,9 @@
         }
         // A record a page closed before it was queued.
         return lookForNew(FS);
+      }).catch((e) => {
+        notice(say('The folder for the results cannot be made (' + e + '): this run records nothing.',
+                   'สร้างโฟลเดอร์สำหรับผลสอบไม่ได้ (' + e + ') รอบนี้จะไม่บันทึกผลสอบ'));
       }).finally(() => module.removeRunDependency('records'));
     },
 
