@@ -23,8 +23,9 @@ PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmo
 # Only `make legibility` needs these: the OCR engine, its Thai model and the anchor fonts.
 LEGIBILITY_PACKAGES := python3 tesseract-ocr tesseract-ocr-tha pango1.0-tools \
             fonts-tlwg-loma-otf fonts-tlwg-typist-otf
-# The browser build: Debian's emscripten (its node too), and chromium for its tests.
-WEB_PACKAGES := emscripten chromium
+# The browser build: Debian's emscripten (its node too), chromium for its tests, and
+# nginx (its WebDAV module) serving the page and a results collection to them.
+WEB_PACKAGES := emscripten chromium nginx
 # Debian's emscripten finds its JavaScript modules here when node is not Debian's.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
@@ -135,6 +136,7 @@ WEB_RUN := KHOSOP_NATIVE_BUILD=$(abspath $(BUILD)) KHOSOP_WEB_SITE=$(abspath $(W
 
 test-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 	$(WEB_RUN) node tests/web/web_test.js
+	$(WEB_RUN) node tests/web/records_test.js
 
 figures-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 	$(WEB_RUN) node tests/web/figures.js

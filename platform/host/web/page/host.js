@@ -112,8 +112,7 @@
       printErr: (line) => { printed.push(line); console.warn(line); },
       preRun: [(mod) => {
         mod.ENV.KHOSOP_ADAPTER = adapter;
-        khosop.storage.openStore(mod);
-        khosop.records.prepareRun(mod);
+        khosop.records.prepareRun(mod, khosop.storage.openStore(mod));
       }],
       onRuntimeInitialized() {
         const FS = m.FS;

@@ -1,7 +1,8 @@
 // Keys: each keydown goes to the running program as the key's place (its
 // USB usage number) and the US layout's character of that key, so that a
 // Thai layout still types the letters and digits the program expects.
-// Alt+Enter is full screen; on the start panel any key starts the program.
+// Alt+Enter is full screen; on the start panel any key starts the program
+// (but those for the teacher's panel and its button).
 // Published: keyAt (the last key's event time).
 (function () {
   const { state } = khosop;
@@ -32,6 +33,7 @@
   for (const code in symbols) usSymbol[code] = symbols[code].charCodeAt(0);
 
   document.addEventListener('keydown', (e) => {
+    if (khosop.teacher.keepsKey(e)) return;
     if (state.phase === 'start') { e.preventDefault(); khosop.host.run(); return; }
     const program = khosop.host.program();
     if (state.phase !== 'running' || !program) return;

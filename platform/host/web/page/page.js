@@ -15,8 +15,8 @@
 //   keys.js     keys to the program as the places of a US keyboard's keys
 //   host.js     the host's side (web_host.cpp calls Module.page) and the program's runs
 //   files.js    the teacher's files, checked and encoded by khosop-tst's own code
-//   records.js  where class records will plug in (nothing yet)
-//   teacher.js  where a teacher's panel will plug in (nothing yet)
+//   records.js  class records: on with ?results=, kept in the browser, sent to a WebDAV collection
+//   teacher.js  the teacher's panel: the records kept here, downloaded or removed
 //   panels.js   the start and end panels, and the page's start-up
 //
 // Nothing typed or dropped is ever put into the page as HTML (textContent only).

@@ -12,6 +12,10 @@
 // that no write is lost.  A new run's folder is filled only after the last
 // run's syncs are done.  Published: storeSaving, the syncs asked for and
 // not done.
+//
+// The teacher's panel reads and changes /store in the checker's file system
+// (useStore): filled from IndexedDB, changed, kept, in turn with the runs'
+// syncs, so that neither undoes what the other wrote.
 (function () {
   const { state, notice, say } = khosop;
   const SavedDir = '/saved';
@@ -24,6 +28,7 @@
   let savedSyncs = Promise.resolve();
   let storeSyncs = Promise.resolve();
   let storeWaiting = null;  // a sync of /store asked for that has not begun
+  let checkerStoreMounted = false;
 
   khosop.storage = {
     SavedDir,
@@ -52,6 +57,7 @@
     },
 
     // From a run's preRun: the program starts once /store is filled.
+    // Resolves when it is.
     openStore(module) {
       const FS = module.FS;
       try { FS.mkdir(StoreDir); } catch (e) { /* the build made it */ }
@@ -62,6 +68,7 @@
                             'เบราว์เซอร์นี้เก็บแฟ้มของโปรแกรมไว้ไม่ได้ (' + err + ')'));
         module.removeRunDependency('store');
       });
+      return storeSyncs;
     },
 
     keepStore(FS) {
@@ -78,6 +85,31 @@
         state.storeSaving -= 1;
       });
       return job.done;
+    },
+
+    // /store in the checker, as the runs have left it: use(FS) reads it and
+    // returns { changed, result }; when it changed something, the folder is
+    // kept.  Resolves to result (or rejects with the error that stopped it).
+    useStore(FS, use) {
+      const job = storeSyncs.then(async () => {
+        if (!FS.analyzePath(StoreDir).exists) FS.mkdir(StoreDir);
+        if (!checkerStoreMounted) {
+          FS.mount(FS.filesystems.IDBFS, {}, StoreDir);
+          checkerStoreMounted = true;
+        }
+        let err = await sync(FS, true);
+        if (err) throw err;
+        const { changed, result } = use(FS);
+        if (changed) {
+          state.storeSaving += 1;
+          err = await sync(FS, false);
+          state.storeSaving -= 1;
+          if (err) throw err;
+        }
+        return result;
+      });
+      storeSyncs = job.catch(() => {});
+      return job;
     },
   };
 })();
