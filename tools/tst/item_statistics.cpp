@@ -9,7 +9,7 @@ namespace tst {
 namespace {
 
 // Products of sums of a large class exceed 64 bits; comparisons of them stay exact.
-__extension__ typedef __int128 Wide;
+__extension__ typedef __int128 Wide;  // NOLINT(modernize-use-using): an alias takes no __extension__
 
 }  // namespace
 
@@ -37,7 +37,7 @@ void ItemStatistics::add(const std::vector<uint8_t>& answers, long seconds, int6
     sumTotalSquared_ += int64_t{e.total} * e.total;
     if (grade >= 1 && grade <= 5) ++grades_[static_cast<std::size_t>(grade)];
     ++scoreCounts_[static_cast<std::size_t>(e.total)];
-    entries_.push_back(std::move(e));
+    entries_.push_back(e);
 }
 
 GroupFigures ItemStatistics::figures() const {

@@ -413,7 +413,7 @@ void Reader::accept(const std::string& path, Attempt& attempt, const Digest& dig
     }
     widest_ = std::max(widest_, attempt.questions);
     group.stats.add(attempt.answers, attempt.seconds, attempt.finished, attempt.grade, digest);
-    group.rows.push_back(std::move(row));
+    group.rows.push_back(row);
 }
 
 // Writes through a temporary file of the output's folder, as every output of the tool.
