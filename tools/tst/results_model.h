@@ -29,7 +29,7 @@ struct KnownTest {
 class TextStore {
 public:
     struct Span {
-        uint64_t at = 0;
+        std::size_t at = 0;
         uint32_t length = 0;
     };
     Span add(std::string_view s) {
