@@ -40,20 +40,6 @@ int16_t highlighted(int q, bool showKey) {
     return key >= 1 && key <= reachable ? key : int16_t{0};
 }
 
-std::string escaped(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 void writeMessages(std::ostream& html, const std::string& name, const CheckResult& result, int q,
                    Language language) {
     bool any = false;
@@ -62,12 +48,12 @@ void writeMessages(std::ostream& html, const std::string& name, const CheckResul
         if (!any) html << "<ul>\n";
         any = true;
         html << "<li class=\"" << (d.severity == Severity::Error ? "error" : "warning") << "\">"
-             << escaped(formatDiagnostic(name, d, language)) << "</li>\n";
+             << htmlText(formatDiagnostic(name, d, language)) << "</li>\n";
     }
     if (any)
         html << "</ul>\n";
     else if (q > 0)
-        html << "<p class=\"clean\">" << escaped(say(language, Msg::PreviewClean)) << "</p>\n";
+        html << "<p class=\"clean\">" << htmlText(say(language, Msg::PreviewClean)) << "</p>\n";
 }
 
 FileOutcome writeIndex(const std::string& path, const std::string& name, const CheckResult& result, bool pictures,
@@ -75,7 +61,7 @@ FileOutcome writeIndex(const std::string& path, const std::string& name, const C
     std::ostringstream html;
     const std::string title = say(language, Msg::PreviewTitle, {name});
     html << "<!DOCTYPE html>\n<html lang=\"" << (language == Language::Thai ? "th" : "en") << "\">\n<head>\n"
-         << "<meta charset=\"utf-8\">\n<title>" << escaped(title) << "</title>\n"
+         << "<meta charset=\"utf-8\">\n<title>" << htmlText(title) << "</title>\n"
          << "<style>\n"
             "body { font-family: sans-serif; margin: 1em 2em; }\n"
             "section { display: flex; gap: 1.5em; align-items: flex-start; margin-bottom: 2em; }\n"
@@ -86,12 +72,12 @@ FileOutcome writeIndex(const std::string& path, const std::string& name, const C
             ".clean { color: #2a7a2a; }\n"
             ".key { font-weight: bold; }\n"
             "</style>\n</head>\n<body>\n"
-         << "<h1>" << escaped(title) << "</h1>\n"
-         << "<p>" << escaped(name + ": " + summaryOf(result, language)) << "</p>\n";
+         << "<h1>" << htmlText(title) << "</h1>\n"
+         << "<p>" << htmlText(name + ": " + summaryOf(result, language)) << "</p>\n";
     bool fileWide = false;
     for (const Diagnostic& d : result.diagnostics) fileWide = fileWide || d.question == 0;
     if (fileWide) {
-        html << "<h2>" << escaped(say(language, Msg::PreviewWholeFile)) << "</h2>\n";
+        html << "<h2>" << htmlText(say(language, Msg::PreviewWholeFile)) << "</h2>\n";
         writeMessages(html, name, result, 0, language);
     }
     if (pictures) {
@@ -101,14 +87,14 @@ FileOutcome writeIndex(const std::string& path, const std::string& name, const C
                 say(language, help ? Msg::PreviewPage : Msg::PreviewQuestion, {std::to_string(q)});
             html << "<section id=\"" << (help ? "page" : "q") << q << "\">\n<img src=\""
                  << previewPictureName(q, result.kind) << "\" width=\"" << width
-                 << "\" height=\"" << height << "\" alt=\"" << escaped(heading) << "\">\n<div class=\"notes\">\n<h2>"
-                 << escaped(heading) << "</h2>\n";
+                 << "\" height=\"" << height << "\" alt=\"" << htmlText(heading) << "\">\n<div class=\"notes\">\n<h2>"
+                 << htmlText(heading) << "</h2>\n";
             if (result.kind == FileKind::Test) {
                 html << "<p class=\"key\">";
                 if (answerKeys[q] == NoKey)
-                    html << escaped(say(language, Msg::PreviewNoKey));
+                    html << htmlText(say(language, Msg::PreviewNoKey));
                 else
-                    html << escaped(say(language, Msg::PreviewKey,
+                    html << htmlText(say(language, Msg::PreviewKey,
                                         {showCode(questions[q].keyField[0]), std::to_string(answerKeys[q])}));
                 html << "</p>\n";
             }
@@ -116,11 +102,11 @@ FileOutcome writeIndex(const std::string& path, const std::string& name, const C
             html << "</div>\n</section>\n";
         }
     } else {
-        html << "<p>" << escaped(say(language, Msg::PreviewNothing)) << "</p>\n<ul>\n";
+        html << "<p>" << htmlText(say(language, Msg::PreviewNothing)) << "</p>\n<ul>\n";
         for (const Diagnostic& d : result.diagnostics)
             if (d.question != 0)
                 html << "<li class=\"" << (d.severity == Severity::Error ? "error" : "warning") << "\">"
-                     << escaped(formatDiagnostic(name, d, language)) << "</li>\n";
+                     << htmlText(formatDiagnostic(name, d, language)) << "</li>\n";
         html << "</ul>\n";
     }
     html << "</body>\n</html>\n";
@@ -219,6 +205,21 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
     }
     removeOlderPictures(dir, result, result.questionCount, fileName);
     return true;
+}
+
+std::string htmlText(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace tst

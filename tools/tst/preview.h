@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "check.h"
 #include "messages.h"
@@ -24,5 +25,9 @@ std::string previewPictureName(int q, FileKind kind);
 // OUTDIR cannot be written.
 bool writePreview(const std::string& fileName, const std::string& outDir, const CheckResult& result,
                   const PreviewOptions& options, Language language, std::ostream& err);
+
+// A text as HTML shows it, for element content and quoted attributes alike:
+// & < > " and ' escaped.
+std::string htmlText(std::string_view s);
 
 }  // namespace tst

@@ -5,26 +5,12 @@
 #include <cstdio>
 #include <sstream>
 
+#include "preview.h"
 #include "results_model.h"
 
 namespace tst {
 
 namespace {
-
-std::string esc(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string base64(std::string_view bytes) {
     static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -146,7 +132,7 @@ void optionBars(std::ostream& html, const ItemFigures& it, int shown, Language l
     const Msg labels[3] = {Msg::PageOverall, Msg::PageUpper, Msg::PageLower};
     for (int k = 0; k < 3; ++k)
         html << "<rect x=\"" << left + k * 110 << "\" y=\"2\" width=\"10\" height=\"10\" fill=\"" << colours[k]
-             << "\"/><text x=\"" << left + k * 110 + 14 << "\" y=\"11\">" << esc(say(language, labels[k]))
+             << "\"/><text x=\"" << left + k * 110 + 14 << "\" y=\"11\">" << htmlText(say(language, labels[k]))
              << "</text>\n";
     for (int row = 0; row < rows; ++row) {
         const int o = row < options ? row + 1 : 0;
@@ -155,7 +141,7 @@ void optionBars(std::ostream& html, const ItemFigures& it, int shown, Language l
         std::string label = o == 0 ? say(language, Msg::PageBlank) : std::to_string(o);
         if (key) label += " " + say(language, Msg::PageKeyMark);
         html << "<text x=\"" << left - 6 << "\" y=\"" << y0 + rowHeight * 2 << "\" text-anchor=\"end\""
-             << (key ? " font-weight=\"bold\" fill=\"#1a6a1a\"" : "") << ">" << esc(label) << "</text>\n";
+             << (key ? " font-weight=\"bold\" fill=\"#1a6a1a\"" : "") << ">" << htmlText(label) << "</text>\n";
         if (key)
             html << "<rect x=\"" << left - 2 << "\" y=\"" << y0 - 2 << "\" width=\"" << barWidth + 4 << "\" height=\""
                  << 3 * rowHeight + 4 << "\" fill=\"none\" stroke=\"#1a6a1a\" stroke-width=\"2\"/>\n";
@@ -175,13 +161,13 @@ void optionBars(std::ostream& html, const ItemFigures& it, int shown, Language l
 // The same shares as figures.
 void shareTable(std::ostream& html, const ItemFigures& it, const std::string& sha, int shown, Language language) {
     html << "<table class=\"shares\" data-test=\"" << sha << "\" data-question=\"" << it.question << "\">\n<tr><th>"
-         << esc(say(language, Msg::OptionNoun)) << "</th><th>" << esc(say(language, Msg::PageOverall)) << "</th><th>"
-         << esc(say(language, Msg::PageUpper)) << "</th><th>" << esc(say(language, Msg::PageLower)) << "</th></tr>\n";
+         << htmlText(say(language, Msg::OptionNoun)) << "</th><th>" << htmlText(say(language, Msg::PageOverall)) << "</th><th>"
+         << htmlText(say(language, Msg::PageUpper)) << "</th><th>" << htmlText(say(language, Msg::PageLower)) << "</th></tr>\n";
     const int options = shown > 0 ? std::min(5, shown) : 5;
     for (int row = 1; row <= options + 1; ++row) {
         const auto o = static_cast<std::size_t>(row <= options ? row : 0);
         html << "<tr" << (static_cast<int>(o) == it.key ? " class=\"key\"" : "") << "><td>"
-             << (o == 0 ? esc(say(language, Msg::PageBlank)) : std::to_string(o)) << "</td><td class=\"n\">"
+             << (o == 0 ? htmlText(say(language, Msg::PageBlank)) : std::to_string(o)) << "</td><td class=\"n\">"
              << fourDecimals(it.shares[o]) << "</td><td class=\"n\">" << fourDecimals(it.upperShares[o])
              << "</td><td class=\"n\">" << fourDecimals(it.lowerShares[o]) << "</td></tr>\n";
     }
@@ -193,14 +179,14 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
     const ClassFigures& c = f.whole;
     const std::string anchor = "g" + std::to_string(index) + "-q";
     auto orDash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
-    html << "<section id=\"group" << index << "\">\n<h2>" << esc(group.test) << "</h2>\n<p>"
-         << esc(groupLine(group, language)) << "</p>\n";
-    if (group.known) html << "<p>" << esc(say(language, Msg::ReportQuestionsFrom, {group.known->path})) << "</p>\n";
-    for (const std::string& note : notesFor(c, language)) html << "<p class=\"note\">" << esc(note) << "</p>\n";
+    html << "<section id=\"group" << index << "\">\n<h2>" << htmlText(group.test) << "</h2>\n<p>"
+         << htmlText(groupLine(group, language)) << "</p>\n";
+    if (group.known) html << "<p>" << htmlText(say(language, Msg::ReportQuestionsFrom, {group.known->path})) << "</p>\n";
+    for (const std::string& note : notesFor(c, language)) html << "<p class=\"note\">" << htmlText(note) << "</p>\n";
 
-    html << "<h3>" << esc(say(language, Msg::ReportClass)) << "</h3>\n<table>\n";
+    html << "<h3>" << htmlText(say(language, Msg::ReportClass)) << "</h3>\n<table>\n";
     auto figure = [&](const std::string& name, const std::string& value) {
-        html << "<tr><th>" << esc(name) << "</th><td class=\"n\">" << esc(orDash(value)) << "</td></tr>\n";
+        html << "<tr><th>" << htmlText(name) << "</th><td class=\"n\">" << htmlText(orDash(value)) << "</td></tr>\n";
     };
     figure(say(language, Msg::PageAttempts), std::to_string(c.attempts));
     figure(say(language, Msg::PageMean), fourDecimals(c.mean));
@@ -215,20 +201,20 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
     figure(say(language, Msg::PageGroupSize), std::to_string(c.groupSize));
     html << "</table>\n";
 
-    html << "<h3>" << esc(say(language, Msg::PageHistogram)) << "</h3>\n";
+    html << "<h3>" << htmlText(say(language, Msg::PageHistogram)) << "</h3>\n";
     histogram(html, c);
-    html << "<h3>" << esc(say(language, Msg::PageMap)) << "</h3>\n<p class=\"note\">"
-         << esc(say(language, Msg::PageMapNote)) << "</p>\n";
+    html << "<h3>" << htmlText(say(language, Msg::PageMap)) << "</h3>\n<p class=\"note\">"
+         << htmlText(say(language, Msg::PageMapNote)) << "</p>\n";
     questionMap(html, f, anchor);
     std::string undefined;
     for (const ItemFigures& it : f.items)
         if (!it.r) undefined += (undefined.empty() ? "" : ", ") + std::to_string(it.question);
-    if (!undefined.empty()) html << "<p class=\"note\">" << esc(say(language, Msg::PageMapUndefined, {undefined})) << "</p>\n";
+    if (!undefined.empty()) html << "<p class=\"note\">" << htmlText(say(language, Msg::PageMapUndefined, {undefined})) << "</p>\n";
 
-    html << "<h3>" << esc(say(language, Msg::ReportQuestions)) << "</h3>\n<table>\n<tr><th>"
-         << esc(say(language, Msg::ColumnQuestion)) << "</th><th>p</th><th>D</th><th>r</th><th>"
-         << esc(say(language, Msg::ColumnKey)) << "</th><th>" << esc(say(language, Msg::ColumnKeyShare)) << "</th><th>"
-         << esc(say(language, Msg::ColumnWrong)) << "</th><th>" << esc(say(language, Msg::ColumnFlags)) << "</th></tr>\n";
+    html << "<h3>" << htmlText(say(language, Msg::ReportQuestions)) << "</h3>\n<table>\n<tr><th>"
+         << htmlText(say(language, Msg::ColumnQuestion)) << "</th><th>p</th><th>D</th><th>r</th><th>"
+         << htmlText(say(language, Msg::ColumnKey)) << "</th><th>" << htmlText(say(language, Msg::ColumnKeyShare)) << "</th><th>"
+         << htmlText(say(language, Msg::ColumnWrong)) << "</th><th>" << htmlText(say(language, Msg::ColumnFlags)) << "</th></tr>\n";
     for (const ItemFigures& it : f.items) {
         std::string wrong = "-";
         if (it.mostChosenWrong != 0)
@@ -238,7 +224,7 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
              << fourDecimals(it.facility) << "</td><td class=\"n\">" << fourDecimals(it.discrimination)
              << "</td><td class=\"n\">" << orDash(fourDecimals(it.r)) << "</td><td class=\"n\">" << it.key
              << "</td><td class=\"n\">" << fourDecimals(it.shares[static_cast<std::size_t>(it.key)]) << "</td><td>"
-             << esc(wrong) << "</td><td class=\"flags\">" << esc(flagNames(it.flags, language)) << "</td></tr>\n";
+             << htmlText(wrong) << "</td><td class=\"flags\">" << htmlText(flagNames(it.flags, language)) << "</td></tr>\n";
     }
     html << "</table>\n";
 
@@ -247,29 +233,29 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
         html << "<div class=\"question\" id=\"" << anchor << it.question << "\">\n";
         const std::string heading = say(language, Msg::PreviewQuestion, {std::to_string(it.question)});
         if (group.known != nullptr && q < group.known->pictures.size() && !group.known->pictures[q].empty())
-            html << "<img width=\"640\" height=\"350\" alt=\"" << esc(group.known->texts[q])
+            html << "<img width=\"640\" height=\"350\" alt=\"" << htmlText(group.known->texts[q])
                  << "\" src=\"data:image/png;base64," << base64(group.known->pictures[q]) << "\">\n";
-        html << "<div class=\"advice\">\n<h3>" << esc(heading) << "</h3>\n";
+        html << "<div class=\"advice\">\n<h3>" << htmlText(heading) << "</h3>\n";
         if (group.known != nullptr && q < group.known->texts.size())
-            html << "<pre>" << esc(group.known->texts[q]) << "</pre>\n";
+            html << "<pre>" << htmlText(group.known->texts[q]) << "</pre>\n";
         html << "<p>p " << fourDecimals(it.facility) << " &nbsp; D " << fourDecimals(it.discrimination) << " &nbsp; r "
              << orDash(fourDecimals(it.r)) << "</p>\n";
         const int shown = group.known ? group.known->shown[q] : 0;
         optionBars(html, it, shown, language);
         shareTable(html, it, group.sha256, shown, language);
         if (it.flags != 0)
-            html << "<p class=\"flags\">" << esc(flagNames(it.flags, language)) << "</p>\n<p>"
-                 << esc(adviceFor(it, c.attempts, language)) << "</p>\n";
+            html << "<p class=\"flags\">" << htmlText(flagNames(it.flags, language)) << "</p>\n<p>"
+                 << htmlText(adviceFor(it, c.attempts, language)) << "</p>\n";
         html << "</div>\n</div>\n";
     }
-    html << "<h3>" << esc(say(language, Msg::ReportLearners)) << "</h3>\n<table>\n<tr><th>#</th><th>"
-         << esc(say(language, Msg::ColumnName)) << "</th><th>" << esc(say(language, Msg::ColumnStation)) << "</th><th>"
-         << esc(say(language, Msg::ColumnScore)) << "</th><th>" << esc(say(language, Msg::ColumnPercent)) << "</th><th>"
-         << esc(say(language, Msg::ColumnGrade)) << "</th><th>" << esc(say(language, Msg::ColumnTime)) << "</th></tr>\n";
+    html << "<h3>" << htmlText(say(language, Msg::ReportLearners)) << "</h3>\n<table>\n<tr><th>#</th><th>"
+         << htmlText(say(language, Msg::ColumnName)) << "</th><th>" << htmlText(say(language, Msg::ColumnStation)) << "</th><th>"
+         << htmlText(say(language, Msg::ColumnScore)) << "</th><th>" << htmlText(say(language, Msg::ColumnPercent)) << "</th><th>"
+         << htmlText(say(language, Msg::ColumnGrade)) << "</th><th>" << htmlText(say(language, Msg::ColumnTime)) << "</th></tr>\n";
     long place = 0;
     for (uint32_t i : f.order) {
         const LearnerRow& row = group.rows[i];
-        html << "<tr><td class=\"n\">" << ++place << "</td><td>" << esc(group.texts[row.learner]) << "</td><td>" << esc(group.texts[row.station])
+        html << "<tr><td class=\"n\">" << ++place << "</td><td>" << htmlText(group.texts[row.learner]) << "</td><td>" << htmlText(group.texts[row.station])
              << "</td><td class=\"n\">" << row.right << "/" << c.questions << "</td><td class=\"n\">" << row.percent
              << "</td><td class=\"n\">" << row.grade << "</td><td class=\"n\">" << clockOf(row.seconds) << "</td></tr>\n";
     }
@@ -286,21 +272,21 @@ void writeResultsPage(std::ostream& html, const ResultsReport& report, Language 
          << "<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width\">\n"
          << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:; style-src "
             "'unsafe-inline'\">\n<title>"
-         << esc(title) << "</title>\n<style>\n" << style << "</style>\n</head>\n<body>\n<h1>" << esc(title) << "</h1>\n";
-    html << "<p>" << esc(filesLine(report, language)) << "</p>\n";
-    for (const std::string& w : report.warnings) html << "<p class=\"problem\">" << esc(w) << "</p>\n";
+         << htmlText(title) << "</title>\n<style>\n" << style << "</style>\n</head>\n<body>\n<h1>" << htmlText(title) << "</h1>\n";
+    html << "<p>" << htmlText(filesLine(report, language)) << "</p>\n";
+    for (const std::string& w : report.warnings) html << "<p class=\"problem\">" << htmlText(w) << "</p>\n";
     if (report.groups.size() > 1) {
         html << "<ul>\n";
         for (std::size_t i = 0; i < report.groups.size(); ++i)
-            html << "<li><a href=\"#group" << i << "\">" << esc(report.groups[i].test) << "</a> ("
-                 << esc(report.groups[i].sha256.substr(0, 12)) << ")</li>\n";
+            html << "<li><a href=\"#group" << i << "\">" << htmlText(report.groups[i].test) << "</a> ("
+                 << htmlText(report.groups[i].sha256.substr(0, 12)) << ")</li>\n";
         html << "</ul>\n";
     }
     if (!report.problems.empty()) {
-        html << "<details>\n<summary>" << esc(say(language, Msg::PageProblems, {std::to_string(report.problems.size())}))
+        html << "<details>\n<summary>" << htmlText(say(language, Msg::PageProblems, {std::to_string(report.problems.size())}))
              << "</summary>\n<ul>\n";
         for (const FileProblem& p : report.problems)
-            html << "<li class=\"" << (p.error ? "error" : "problem") << "\">" << esc(p.path) << ": " << esc(p.text)
+            html << "<li class=\"" << (p.error ? "error" : "problem") << "\">" << htmlText(p.path) << ": " << htmlText(p.text)
                  << "</li>\n";
         html << "</ul>\n</details>\n";
     }
