@@ -24,13 +24,6 @@ namespace {
 
 // The name as the header bar shows it: the program upper-cases what the
 // learner types.
-FixedString<MaxFileName> shownName(const std::string& path) {
-    std::string name = fs::path(path).filename().string();
-    FixedString<MaxFileName> shown;
-    for (char c : name) shown.push(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
-    return shown;
-}
-
 // The answer the highlight stands on: the key when it asked for and the learner could reach it.
 int16_t highlighted(int q, bool showKey) {
     if (!showKey) return 0;
@@ -164,16 +157,7 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
         return true;
     }
 
-    // The display as the test run and the help viewer find it: the layout
-    // viewport, background 1.
-    graph::setInstalledAdapter(options.hercules ? graph::Adapter::Hercules : graph::Adapter::Vga);
-    startGraphics();
-    setLayoutViewport();
-    clearView();
-    setBackground(1);
-    std::vector<uint8_t> work(graph::ImageSize(0, 0, graph::GetMaxX(), 90));
-    workImage = work.data();
-
+    const PreviewScreen screen(options.hercules);
     const FixedString<MaxFileName> name = shownName(fileName);
     graph::ScreenView view{};
     for (int q = 1; q <= result.questionCount; ++q) {
@@ -192,19 +176,37 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
         if (!written) {
             err << picture << ": " << say(language, Msg::Error) << ": " << say(language, Msg::FileUnwritable) << ": "
                 << (why.empty() ? describe(written, language) : why) << '\n';
-            workImage = nullptr;
-            graph::CloseGraph();
             return false;
         }
     }
-    workImage = nullptr;
-    graph::CloseGraph();
     if (FileOutcome written = writeIndex(index, fileName, result, true, view.width, view.height, language); !written) {
         reportUnwritable(err, index, written, language);
         return false;
     }
     removeOlderPictures(dir, result, result.questionCount, fileName);
     return true;
+}
+
+FixedString<MaxFileName> shownName(const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    FixedString<MaxFileName> shown;
+    for (char c : name) shown.push(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    return shown;
+}
+
+PreviewScreen::PreviewScreen(bool hercules) {
+    graph::setInstalledAdapter(hercules ? graph::Adapter::Hercules : graph::Adapter::Vga);
+    startGraphics();
+    setLayoutViewport();
+    clearView();
+    setBackground(1);
+    work_.resize(graph::ImageSize(0, 0, graph::GetMaxX(), 90));
+    workImage = work_.data();
+}
+
+PreviewScreen::~PreviewScreen() {
+    workImage = nullptr;
+    graph::CloseGraph();
 }
 
 std::string htmlText(std::string_view s) {

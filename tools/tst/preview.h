@@ -3,12 +3,16 @@
 // index.html that shows them with the check messages of each.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check.h"
 #include "messages.h"
+#include "shell/shell.h"
+#include "ui/text.h"
 
 namespace tst {
 
@@ -25,6 +29,23 @@ std::string previewPictureName(int q, FileKind kind);
 // OUTDIR cannot be written.
 bool writePreview(const std::string& fileName, const std::string& outDir, const CheckResult& result,
                   const PreviewOptions& options, Language language, std::ostream& err);
+
+// The display as the test run and the help viewer find it (the layout
+// viewport, background 1, the work image), for as long as this lives.
+class PreviewScreen {
+public:
+    explicit PreviewScreen(bool hercules);
+    ~PreviewScreen();
+    PreviewScreen(const PreviewScreen&) = delete;
+    PreviewScreen& operator=(const PreviewScreen&) = delete;
+
+private:
+    std::vector<uint8_t> work_;
+};
+
+// A test file's name as the header bar shows it: the program upper-cases
+// what the learner types.
+FixedString<MaxFileName> shownName(const std::string& path);
 
 // A text as HTML shows it, for element content and quoted attributes alike:
 // & < > " and ' escaped.

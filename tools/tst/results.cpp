@@ -20,6 +20,7 @@
 #include "check.h"
 #include "encoding.h"
 #include "files.h"
+#include "preview.h"
 #include "records.h"
 #include "results_model.h"
 #include "sha256.h"
@@ -133,14 +134,6 @@ bool endsWithCsv(const std::string& name) {
     return end == ".csv";
 }
 
-// The name as the header bar shows it: the program upper-cases what the learner types.
-FixedString<MaxFileName> shownName(const std::string& path) {
-    std::string name = fs::path(path).filename().string();
-    FixedString<MaxFileName> shown;
-    for (char c : name) shown.push(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
-    return shown;
-}
-
 // Each question of the loaded test drawn as a learner first sees it, as PNG bytes.
 bool drawQuestions(KnownTest& test, std::string& why) {
     std::error_code ec;
@@ -151,15 +144,10 @@ bool drawQuestions(KnownTest& test, std::string& why) {
         return false;
     }
     close(fd);
-    graph::setInstalledAdapter(graph::Adapter::Vga);
-    startGraphics();
-    setLayoutViewport();
-    clearView();
-    setBackground(1);
-    std::vector<uint8_t> work(graph::ImageSize(0, 0, graph::GetMaxX(), 90));
-    workImage = work.data();
     const FixedString<MaxFileName> name = shownName(test.path);
     bool ok = true;
+    {
+    const PreviewScreen screen(false);
     for (int q = 1; q <= test.questions && ok; ++q) {
         chosenAnswers[q] = 0;
         drawQuestionFrame(name, static_cast<int16_t>(q));
@@ -173,8 +161,7 @@ bool drawQuestions(KnownTest& test, std::string& why) {
         }
         test.pictures.push_back(std::move(png));
     }
-    workImage = nullptr;
-    graph::CloseGraph();
+    }
     unlink(scratch.c_str());
     return ok;
 }
