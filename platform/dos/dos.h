@@ -45,6 +45,8 @@ void writeText(const char* text);               // text-mode output (standard ou
 void delay(uint16_t ms);
 void getTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths);
 void getDate(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& dayOfWeek);
+// Minutes east of UTC of the machine's time zone at that local date and time.
+int16_t utcOffset(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second);
 
 // ---- speaker -------------------------------------------------------------
 
@@ -134,6 +136,24 @@ using InterruptHandler = void (*)(Registers& regs);
 inline constexpr uint8_t CriticalErrorVector = 0x24;
 InterruptHandler getIntVec(uint8_t vector);
 void setIntVec(uint8_t vector, InterruptHandler handler);
+
+// ---- class records ---------------------------------------------------
+
+// Where the records of attempts go.  Recording is on when KHOSOP_RESULTS is
+// set or something named RESULTS stands in the start directory; the records
+// go there only when it is a folder (RESULTS itself, not a link to one).
+enum class ResultsPlace : uint8_t {
+    Off,
+    Folder,
+    NotAFolder,  // RESULTS, or what KHOSOP_RESULTS names, is a file, a link, a pipe or a device
+    Missing,     // KHOSOP_RESULTS names nothing
+};
+ResultsPlace resultsPlace();
+
+// The machine's name on the network, at most 255 bytes; "" when it has none.
+void stationName(char (&name)[256]);
+// 32 bits no one can foresee, for names that must not meet.
+uint32_t randomNumber();
 
 // ---- heap --------------------------------------------------------------
 

@@ -47,6 +47,11 @@ void setDataDirectory(const std::filesystem::path& dir);  // for tests; empty: n
 // of that name when there is one (DOS's APPEND).  Writes never use it.
 HostName readPath(std::string_view dosName);
 
+// The folder the records go to (empty unless the answer is Folder): what
+// KHOSOP_RESULTS names, links followed, or RESULTS in the start directory,
+// found without regard to case and never through a link.
+ResultsPlace resultsFolder(std::filesystem::path& folder);
+
 // ---- names -----------------------------------------------------------------
 
 std::string upperCase(std::string_view text);  // ASCII letters only, as DOS

@@ -3,6 +3,7 @@
 
 #include "dos.h"
 #include "dos/files.h"
+#include "records/name_box.h"
 #include "shell/shell.h"
 #include "sound/signals.h"
 #include "testrun/question_screen.h"
@@ -120,6 +121,7 @@ void runTest(dos::File& file, TextView fileName) {
     char name[dos::MaxPath + 1] = {};
     for (uint16_t i = 0; i < fileName.length && i < dos::MaxPath; ++i) name[i] = static_cast<char>(fileName[i]);
     dos::assign(file, name);
+    const bool recording = dos::resultsPlace() != dos::ResultsPlace::Off;
     if (!fileExists(file)) {
         showMissingFile(fileName);
         return;
@@ -131,6 +133,8 @@ void runTest(dos::File& file, TextView fileName) {
         return;
     }
     showLoadNotice(questionCount);
+    LearnerName learner;
+    if (recording && !askLearnerName(learner)) return;
 
     for (int q = 1; q <= questionCount; ++q) chosenAnswers[q] = 0;
     int16_t c = 1;
