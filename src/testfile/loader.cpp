@@ -19,14 +19,29 @@ bool isSkipped(uint8_t b) { return (b >= 1 && b <= 18) || (b >= 20 && b <= 26) |
 // the file (its physical end or a Ctrl-Z) is known before a line is begun.
 struct Reader {
     dos::File& file;
+    Sha256* wholeFile;
     uint8_t next = 0;
     bool ended = false;
 
-    explicit Reader(dos::File& f) : file(f) { advance(); }
+    Reader(dos::File& f, Sha256* hash) : file(f), wholeFile(hash) { advance(); }
+
+    bool readFed(uint8_t& byte) {
+        if (!dos::readByte(file, byte, dos::Check::Report)) return false;
+        if (wholeFile != nullptr) sha256Add(*wholeFile, &byte, 1);
+        return true;
+    }
 
     void advance() {
         if (ended) return;
-        if (!dos::readByte(file, next, dos::Check::Report) || next == CtrlZ) ended = true;
+        if (!readFed(next) || next == CtrlZ) ended = true;
+    }
+
+    // The bytes the test does not take, for the fingerprint.
+    void feedRest() {
+        if (wholeFile == nullptr) return;
+        uint8_t byte = 0;
+        while (readFed(byte)) {
+        }
     }
 
     bool atEnd() const { return ended; }
@@ -70,9 +85,9 @@ int16_t classifyKey(uint8_t c) {
 
 bool isOptionLine(TextView line) { return line.length >= 2 && classifyKey(line[0]) != 0 && line[1] == '.'; }
 
-int16_t loadTestFile(dos::File& file) {
+int16_t loadTestFile(dos::File& file, Sha256* wholeFile) {
     dos::openRead(file, dos::Check::Report);
-    Reader reader(file);
+    Reader reader(file, wholeFile);
     FixedString<MaxLineLength> line;
 
     int16_t i = 1;
@@ -105,6 +120,7 @@ int16_t loadTestFile(dos::File& file) {
             k = 1;
         }
     }
+    reader.feedRest();
     dos::close(file);
     questionCount = i;
     return questionCount;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "dos.h"
+#include "testfile/sha256.h"
 #include "ui/text.h"
 
 inline constexpr int16_t MaxQuestions = 50;
@@ -35,7 +36,10 @@ extern bool testFileEmpty;                          // the caller clears it befo
 // Reads the whole file (already assigned; the caller has tested that it
 // exists) into the store and returns questionCount.  A file that holds no
 // question sets testFileEmpty and gives 0.  The file is closed on return.
-int16_t loadTestFile(dos::File& file);
+// With wholeFile (started by the caller), every byte of the file is fed to
+// it, up to the file's end also past what the test takes (a Ctrl-Z, the
+// 50th question), so that it fingerprints the file as it was loaded.
+int16_t loadTestFile(dos::File& file, Sha256* wholeFile = nullptr);
 
 // The answer number an option marker or key character stands for: 1..5
 // ("1" "A" "a" 161, "2" "B" "b" 162, "3" "C" "c" 163, "4" "D" "d" 165,

@@ -3,6 +3,7 @@
 
 #include "dos.h"
 #include "dos/files.h"
+#include "records/attempt_record.h"
 #include "records/name_box.h"
 #include "shell/shell.h"
 #include "sound/signals.h"
@@ -14,6 +15,7 @@
 #include "ui/panels.h"
 
 int16_t chosenAnswers[MaxQuestions + 1];
+double questionSeconds[MaxQuestions + 1];
 
 namespace {
 
@@ -127,7 +129,9 @@ void runTest(dos::File& file, TextView fileName) {
         return;
     }
     testFileEmpty = false;
-    loadTestFile(file);
+    Sha256 fingerprint;
+    sha256Start(fingerprint);
+    loadTestFile(file, recording ? &fingerprint : nullptr);
     if (testFileEmpty) {
         showNoQuestions(fileName);
         return;
@@ -136,12 +140,20 @@ void runTest(dos::File& file, TextView fileName) {
     LearnerName learner;
     if (recording && !askLearnerName(learner)) return;
 
-    for (int q = 1; q <= questionCount; ++q) chosenAnswers[q] = 0;
+    for (int q = 1; q <= questionCount; ++q) {
+        chosenAnswers[q] = 0;
+        questionSeconds[q] = 0;
+    }
     int16_t c = 1;
-    double start = readTimeOfDay();
+    // A recorded attempt's times are those of its record.
+    LocalMoment started;
+    if (recording) started = readLocalMoment();
+    double start = recording ? secondsOfDay(started) : readTimeOfDay();
 
     QuestionAction action = StayOnQuestion;
     do {
+        const int16_t shown = c;
+        const double shownSince = readClock();
         drawQuestionFrame(fileName, c);
         action = showQuestion(questions[c], c);
         switch (action) {
@@ -160,9 +172,12 @@ void runTest(dos::File& file, TextView fileName) {
             case NextQuestion: c = static_cast<int16_t>(c < questionCount ? c + 1 : 1); break;
             case StayOnQuestion: break;
         }
+        questionSeconds[shown] += elapsedSeconds(shownSince, readClock());
     } while (action != LeaveTest);
 
-    double end = readTimeOfDay();
+    LocalMoment finished;
+    if (recording) finished = readLocalMoment();
+    double end = recording ? secondsOfDay(finished) : readTimeOfDay();
     ElapsedText elapsed = formatElapsed(elapsedSeconds(start, end));
     int16_t right = scoreAttempt(chosenAnswers, answerKeys, questionCount);
     showGradeReport(questionCount, right, elapsed.minutes, elapsed.text);

@@ -137,6 +137,21 @@ TEST_P(TestRun, NoticeCountsTheQuestionsThenTheReportWaitsForEnter) {
     EXPECT_EQ(host->atNotice[6 * 640 + 100], monochrome ? 15 : 5);
 }
 
+// Each key takes the learner 1.5 s: the time of a question is the sum of its
+// visits, its leave confirmation (and the 100 ms signal before it) included.
+TEST_P(TestRun, EachQuestionsSecondsAreSummedOverItsVisits) {
+    writeFile(dir / "TWO.TST", question("first", "A") + question("second", "B"));
+    host->onRead = [&] { host->clockMs += 1500; };
+    // Q1: Right, Enter; Q2: PgUp; Q1: Enter; Q2: Ctrl-C, n; Q2: Ctrl-C, y; the report's Enter.
+    for (auto [ch, scan] : std::vector<std::pair<uint8_t, uint8_t>>{
+             {0, 0x4D}, {13, 0}, {0, 0x49}, {13, 0}, {3, 0}, {'n', 0}, {3, 0}, {'y', 0}, {13, 0}})
+        press(ch, scan);
+    runTest(testFile, "TWO.TST");
+    EXPECT_TRUE(host->keys.empty());
+    EXPECT_NEAR(questionSeconds[1], 4.5, 1e-9);
+    EXPECT_NEAR(questionSeconds[2], 1.5 + 3.1 + 3.1, 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothAdapters, TestRun, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Hercules" : "Vga"; });
 
