@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace dos {
 
@@ -16,10 +18,6 @@ namespace dos {
 struct ProgramExit {
     int status;
 };
-
-// Starts the host chosen by the environment, runs program() and returns the
-// exit status.  Settings that make no sense stop here with status 2.
-int runProgram(int argc, char** argv, void (*program)());
 
 [[noreturn]] void halt(int status);
 
@@ -67,6 +65,7 @@ inline constexpr int AccessDenied = 5;
 inline constexpr int InvalidHandle = 6;
 inline constexpr int DiskReadError = 100;
 inline constexpr int DiskWriteError = 101;
+inline constexpr int FileExists = 80;
 inline constexpr int FileNotOpen = 103;
 inline constexpr int HeapOverflow = 203;
 // A critical error answered "ignore" fails its call with 150 + the DOS code.
@@ -97,6 +96,47 @@ bool readByte(File& file, uint8_t& byte, Check check = Check::Report);
 // Reads exactly n bytes; a short read is error 100.
 void readBlock(File& file, void* buffer, std::size_t n, Check check = Check::Report);
 int32_t fileSize(File& file, Check check = Check::Report);
+
+// ---- files by long names ------------------------------------------------
+
+// What the program keeps beyond DOS's 8.3 names (a class's records): whole
+// files, put into host folders under names of any form, and never replaced.
+//
+// A folder is named as a file is (drive C, "\\" or "/", the case of each
+// part free; a name that begins with "/" is a host path), "" being the
+// current one.  A name is one plain name, used exactly as given: at most 255
+// bytes, without "/", "\\" or ":", not beginning with "." (hidden names are
+// the service's own).  Each call returns 0 or a DOS error code and never
+// ends the program; a critical error (a write-protected disk: 150, a write
+// fault: 160, ...) first goes through vector 24h, as in the other file calls.
+// 2 no such file, 3 no such folder (or a name that is not a plain name),
+// 5 access denied (also: what stands at the name is a link, a pipe, a
+// folder; a file system that can neither link nor rename without
+// replacing), 80 the name exists, 101 the disk is full.
+
+// Makes folder\name with the size bytes of data, whole or not at all, as
+// DOS's create-new call did: 80 when the name exists, and nothing written.
+// The bytes go to a hidden name in the folder first and are on the disk
+// before the file takes its name; the name is then taken without ever
+// replacing what another program may have put there meanwhile.
+int createNew(const char* folder, const char* name, const void* data, std::size_t size);
+
+// The names of the regular files in folder, in byte order; links, folders
+// and hidden names are left out.
+int listFolder(const char* folder, std::vector<std::string>& names);
+
+// Moves from\name into the folder to, under the same name, never replacing:
+// 80 when to holds a different file of that name.  On one file system the
+// file itself moves; across two, its bytes are written there as createNew
+// writes them and only then is from\name removed.  A name in to that holds
+// the same file or the same bytes (a move cut short) counts as moved: the
+// file is never put into to twice.
+int moveNew(const char* from, const char* name, const char* to);
+
+// The folder whose files outlive the program's run where the current
+// directory's do not: "/store" in the browser, which the page keeps in its
+// storage; "" (none) elsewhere, and in a page that keeps none.
+const char* storeFolder();
 
 // ---- directory search and paths ----------------------------------------
 

@@ -17,19 +17,18 @@ namespace {
 
 std::optional<fs::path> dataFolder;
 
-// The folder of the running executable's file, links resolved.
-fs::path executableFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe.parent_path();
-}
-
 // A name without drive or folder: only such names are appended.
 bool plainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos;
 }
 
 }  // namespace
+
+fs::path executableFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
 
 fs::path dataDirectory() {
     if (!dataFolder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dos.h"
+#include "host.h"
 
 #include <cstdint>
 #include <ctime>
@@ -10,7 +11,24 @@
 #include <string>
 #include <string_view>
 
+namespace dos {
+
+// What the program's main calls: takes KHOSOP_ADAPTER (status 2 when it
+// makes no sense), makes the host with makeHost (a SettingError from it ends
+// the run with the error's status), runs program() on that host and returns
+// the exit status.  Which host it is, is main's choice alone.
+int runProgram(int argc, char** argv, void (*program)(), host::Maker makeHost);
+
+}  // namespace dos
+
 namespace dos::internal {
+
+// ---- settings --------------------------------------------------------------
+
+// A setting from the environment; unset and empty both mean the fallback.
+std::string setting(const char* name, const char* fallback);
+// The one line on standard error for a setting that makes no sense.
+void reportBadSetting(const char* name, const std::string& value, const char* allowed);
 
 // ---- drive C ---------------------------------------------------------------
 
@@ -34,6 +52,9 @@ struct HostName {
 };
 HostName hostPath(std::string_view dosName);
 
+// The folder of the running program's file, links resolved; empty when unknown.
+std::filesystem::path executableFolder();
+
 // The folder of the program's own read-only files when it is installed:
 // KHOSOP_DATA_FROM_BIN (../share/khosop) from the executable's folder, so
 // that a prefix moved as a whole still works; empty when there is none.
@@ -51,6 +72,12 @@ HostName readPath(std::string_view dosName);
 // KHOSOP_RESULTS names, links followed, or RESULTS in the start directory,
 // found without regard to case and never through a link.
 ResultsPlace resultsFolder(std::filesystem::path& folder);
+
+// ---- files by long names --------------------------------------------------
+
+// As on a file system without RENAME_NOREPLACE (NFS, many SMB mounts): names
+// are then taken by a hard link.  For tests; true again at resetState.
+void setRenameNoReplace(bool available);
 
 // ---- names -----------------------------------------------------------------
 

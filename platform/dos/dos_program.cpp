@@ -1,5 +1,5 @@
-// Program life: the host from the environment, the command line, program
-// end, the run-time error report, interrupt vectors and heap blocks.
+// Program life: the run on the host main hands over, the command line,
+// program end, the run-time error report, interrupt vectors and heap blocks.
 #include "dos.h"
 #include "dos_internal.h"
 #include "graph.h"
@@ -28,16 +28,6 @@ std::array<InterruptHandler, 256> vectors = [] {
     return v;
 }();
 
-// A setting from the environment; unset and empty both mean the default.
-std::string setting(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-void badSetting(const char* name, const std::string& value, const char* allowed) {
-    std::fprintf(stderr, "khosop: %s must be %s, not \"%s\"\n", name, allowed, value.c_str());
-}
-
 void reportLine(int code, const char* operation, const char* fileName) {
     std::string line = "Runtime error " + std::to_string(code);
     if (operation != nullptr && *operation != '\0') line += std::string(" at ") + operation;
@@ -49,28 +39,22 @@ void reportLine(int code, const char* operation, const char* fileName) {
 
 }  // namespace
 
-int runProgram(int argc, char** argv, void (*program)()) {
+int runProgram(int argc, char** argv, void (*program)(), host::Maker makeHost) {
     arguments.assign(argv, argv + argc);
 
-    std::string hostName = setting("KHOSOP_HOST", "window");
-    if (hostName != "window" && hostName != "headless") {
-        badSetting("KHOSOP_HOST", hostName, "window or headless");
-        return 2;
-    }
-    std::string adapter = setting("KHOSOP_ADAPTER", "vga");
+    std::string adapter = internal::setting("KHOSOP_ADAPTER", "vga");
     if (adapter != "vga" && adapter != "hercules") {
-        badSetting("KHOSOP_ADAPTER", adapter, "vga or hercules");
+        internal::reportBadSetting("KHOSOP_ADAPTER", adapter, "vga or hercules");
         return 2;
     }
     graph::setInstalledAdapter(adapter == "vga" ? graph::Adapter::Vga : graph::Adapter::Hercules);
 
     std::unique_ptr<host::Host> made;
     try {
-        made = hostName == "headless" ? host::makeHeadlessHost() : host::makeWindowHost();
+        made = makeHost();
     } catch (const host::SettingError& e) {
         std::fprintf(stderr, "%s\n", e.message.c_str());
-        // A window host that cannot open its window is not a bad setting.
-        return hostName == "window" ? 1 : 2;
+        return e.status;
     }
     host::install(std::move(made));
     internal::setStartDirectory(std::filesystem::current_path());
@@ -131,6 +115,15 @@ void freeMem(void* block, std::size_t size) {
 
 namespace internal {
 
+std::string setting(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+void reportBadSetting(const char* name, const std::string& value, const char* allowed) {
+    std::fprintf(stderr, "khosop: %s must be %s, not \"%s\"\n", name, allowed, value.c_str());
+}
+
 void raiseCriticalError(uint8_t code, uint8_t drive, uint8_t flags) {
     Registers regs;
     regs.ax = static_cast<uint16_t>(flags << 8 | drive);
@@ -147,6 +140,7 @@ void resetState() {
     resetFiles();
     resetSearch();
     resetVectors();
+    setRenameNoReplace(true);
     setStartDirectory({});
 }
 

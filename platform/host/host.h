@@ -1,6 +1,6 @@
 // A host puts the visible page on a screen, delivers keys, keeps time and
-// sounds the speaker.  The DOS stand-in talks to exactly one host; the
-// program never sees this header.
+// sounds the speaker.  The DOS stand-in talks to exactly one host, the one
+// the program's main hands it; the program never sees this header.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,9 @@ struct Fault {
     uint8_t drive = 2;  // 0 = A
     uint8_t flags = 0;  // high byte of AX
 };
-enum class FileOperation : uint8_t { Open, Create, Read };
+// Write: a file put into a folder by the file service for long names (a
+// creation or a move), named by its folder and name.
+enum class FileOperation : uint8_t { Open, Create, Read, Write };
 
 class Host {
 public:
@@ -48,6 +50,9 @@ public:
         (void)name;
         return std::nullopt;
     }
+    // The file service has put a file into this host folder (created it or
+    // moved it there) and made it durable as far as the folder's file system can.
+    virtual void fileStored(const char* folder) { (void)folder; }
     // The run ends with this status (screenshot, silence, window closed).
     virtual void finish(int status) { (void)status; }
 };
@@ -60,8 +65,19 @@ void uninstall();
 // Hosts, made from the environment; a bad setting throws SettingError.
 struct SettingError {
     std::string message;
+    int status = 2;  // the program's exit status: 2 a bad setting, 1 a window that cannot open
 };
+using Maker = std::unique_ptr<Host> (*)();
+
+// Each in a library of its own (khosop_host_headless, khosop_host_window,
+// khosop_host_web); a build's main chooses among those it links.
 std::unique_ptr<Host> makeHeadlessHost();  // reads the KHOSOP_* variables
-std::unique_ptr<Host> makeWindowHost();    // may throw SettingError (no display)
+std::unique_ptr<Host> makeWindowHost();    // SDL2; may throw SettingError (no display)
+std::unique_ptr<Host> makeWebHost();       // the browser build's screen
+// The window host of the module beside the program (khosop-window.so), which
+// alone links SDL2: loaded on the first call, so that a run without a window
+// never loads SDL.  Throws SettingError with status 1 when the module cannot
+// be loaded or the window cannot open.
+std::unique_ptr<Host> loadWindowHost();
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "chosen_host.h"
 #include "dos.h"
 #include "shell/shell.h"
 
@@ -48,7 +49,7 @@ void runScript(benchmark::State& state, const std::string& keys) {
     char name[] = "khosop";
     char* argv[] = {name, nullptr};
     for (auto _ : state) {
-        int status = dos::runProgram(1, argv, runShell);
+        int status = host::runChosen(1, argv, runShell, host::loadWindowHost);
         if (status != 0) state.SkipWithError("the run did not end with status 0");
     }
     fs::current_path(before);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "chosen_host.h"
 #include "dos.h"
 #include "fuzz/fuzz_support.h"
 #include "host.h"
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char name[] = "khosop";
     char* argv[] = {name, nullptr};
     // The script's end (75), a bad setting (2) or no display (1); the program itself ends no other way.
-    int status = dos::runProgram(1, argv, program);
+    int status = host::runChosen(1, argv, program, host::loadWindowHost);
     if (status != 75 && status != 2 && status != 1) {
         std::fprintf(stderr, "status %d\n", status);
         std::abort();

@@ -127,6 +127,35 @@ TEST_F(Installed, RunsFromAnEmptyFolderAfterItsPrefixMoved) {
     EXPECT_EQ(snapshot(prefix), before);
 }
 
+// The window host is a module in the library folder, found from the program's own
+// place like the data folder: after the prefix moved, a window run still
+// loads it (and the window host then says there is no display); without it,
+// the run says what is missing and ends as a window that cannot open does.
+TEST_F(Installed, FindsItsWindowHostAfterItsPrefixMoved) {
+    fs::path moved = prefix.parent_path() / "moved_window";
+    fs::remove_all(moved);
+    fs::rename(prefix, moved);
+    prefix = moved;
+    const fs::path module = prefix / KHOSOP_INSTALL_LIBDIR / "khosop" / "khosop-window.so";
+    ASSERT_TRUE(fs::is_regular_file(module));
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const fs::path dir = scratchDir("window");
+    const std::map<std::string, std::string> window = {{"KHOSOP_HOST", "window"}, {"LD_DEBUG", "files"}};
+
+    RunResult found = runProcess((prefix / "bin" / "khosop").string(), dir, {}, window, noDisplay);
+    EXPECT_EQ(found.status, 1) << found.err;
+    EXPECT_NE(found.err.find("file=" + fs::canonical(module).string()), std::string::npos) << found.err;
+    EXPECT_NE(found.err.find("khosop: no display"), std::string::npos) << found.err;
+
+    fs::remove(module);
+    RunResult missing = runProcess((prefix / "bin" / "khosop").string(), dir, {}, {{"KHOSOP_HOST", "window"}}, noDisplay);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot load the window host"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find(module.string()), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("KHOSOP_HOST=headless"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.out, "");
+}
+
 TEST_F(Installed, TakesATestCopiedFromTheSamplesAsTheDemoDoes) {
     fs::path dir = scratchDir("sample"), demo = scratchDir("demo");
     fs::copy_file(data() / "tests" / "TEST1.TST", dir / "TEST1.TST");

@@ -221,7 +221,8 @@ std::vector<PlannedFault> parseFaults(std::string_view text) {
         if (fields[0] == "open") f.op = FileOperation::Open;
         else if (fields[0] == "create") f.op = FileOperation::Create;
         else if (fields[0] == "read") f.op = FileOperation::Read;
-        else refuse("OPERATION must be open, create or read");
+        else if (fields[0] == "write") f.op = FileOperation::Write;
+        else refuse("OPERATION must be open, create, read or write");
         if (fields[1].empty()) refuse("NAME is empty");
         f.name = fields[1];
         auto code = number<uint8_t>(fields[2]);

@@ -1,5 +1,5 @@
 # The program for the browser: WebAssembly from Debian's emscripten, with
-# the browser host in place of the window host.  Builds build-web/site/:
+# the browser host (khosop_host_web) in place of the window host.  Builds build-web/site/:
 # index.html with index.js, index.wasm and index.data, and khosop.html,
 # the same in one file that runs from file://.
 #
@@ -21,15 +21,28 @@ file(GLOB GRAPH_SOURCES CONFIGURE_DEPENDS platform/graph/*.cpp)
 add_library(khosop_graph STATIC ${GRAPH_SOURCES})
 target_include_directories(khosop_graph PUBLIC platform/graph)
 
-file(GLOB DOS_SOURCES CONFIGURE_DEPENDS platform/dos/*.cpp platform/host/*.cpp platform/host/headless/*.cpp)
-list(FILTER DOS_SOURCES EXCLUDE REGEX ".*/platform/host/png_writer\\.cpp$")
-list(APPEND DOS_SOURCES platform/host/window/picture.cpp ${WEB_DIR}/web_host.cpp ${WEB_DIR}/png_writer_stored.cpp)
+# What every host shares, with the screenshot writer that needs no libpng.
+add_library(khosop_host STATIC platform/host/host.cpp platform/host/bios_key_table.cpp ${WEB_DIR}/png_writer_stored.cpp)
+target_include_directories(khosop_host PUBLIC platform/host)
+target_link_libraries(khosop_host PUBLIC khosop_graph)
+
+file(GLOB DOS_SOURCES CONFIGURE_DEPENDS platform/dos/*.cpp)
 add_library(khosop_dos STATIC ${DOS_SOURCES})
-target_include_directories(khosop_dos PUBLIC platform/dos PRIVATE platform platform/host)
-target_link_libraries(khosop_dos PUBLIC khosop_graph)
+target_include_directories(khosop_dos PUBLIC platform/dos PRIVATE platform)
+target_link_libraries(khosop_dos PUBLIC khosop_graph PRIVATE khosop_host)
+
+add_library(khosop_host_headless STATIC platform/host/headless/headless_host.cpp)
+target_link_libraries(khosop_host_headless PUBLIC khosop_host PRIVATE khosop_dos)
+
+# The browser's screen: the window host's picture code, drawn into the page's canvas.
+add_library(khosop_host_web STATIC ${WEB_DIR}/web_host.cpp platform/host/window/picture.cpp)
+target_link_libraries(khosop_host_web PUBLIC khosop_host PRIVATE khosop_dos)
+
+add_library(khosop_host_choice STATIC platform/host/chosen_host.cpp)
+target_include_directories(khosop_host_choice PRIVATE platform)
+target_link_libraries(khosop_host_choice PUBLIC khosop_host khosop_host_headless PRIVATE khosop_dos)
 
 file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
-list(FILTER CORE_SOURCES EXCLUDE REGEX ".*/src/shell/main\\.cpp$")
 add_library(khosop_core STATIC ${CORE_SOURCES})
 target_include_directories(khosop_core PUBLIC src)
 target_link_libraries(khosop_core PUBLIC khosop_dos khosop_graph)
@@ -79,8 +92,8 @@ set(WEB_LINK_OPTIONS
 
 set(SITE ${CMAKE_BINARY_DIR}/site)
 foreach(page index khosop)
-  add_executable(web_${page} src/shell/main.cpp ${WEB_DIR}/teacher_files.cpp)
-  target_link_libraries(web_${page} PRIVATE khosop_tst khosop_core)
+  add_executable(web_${page} ${WEB_DIR}/web_main.cpp ${WEB_DIR}/teacher_files.cpp)
+  target_link_libraries(web_${page} PRIVATE khosop_tst khosop_core khosop_host_choice khosop_host_web)
   add_dependencies(web_${page} web_files web_shell)
   set_target_properties(web_${page} PROPERTIES OUTPUT_NAME ${page} SUFFIX ".html"
     RUNTIME_OUTPUT_DIRECTORY ${SITE} LINK_DEPENDS "${SHELL};${WEB_FILES}")

@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- the page's side -----------------------------------------------------------
@@ -40,6 +41,11 @@ EM_JS(void, page_state, (int idle, int keysRead, double programMs), {
     Module.page.state(idle !== 0, keysRead, programMs);
 });
 EM_JS(void, page_finish, (int status), { Module.page.finish(status); });
+// A file has been put into /store: the page keeps the folder (IndexedDB). A
+// page that keeps none has no storeWritten.
+EM_JS(void, page_store_written, (), {
+    if (Module.page && typeof Module.page.storeWritten === "function") Module.page.storeWritten();
+});
 EM_JS(int, page_type_ahead, (char* out, int size), { return stringToUTF8(Module.page.typeAhead(), out, size); });
 // Sleeps ms milliseconds (a timer: 4 ms at the least), or until a key comes
 // when wakeOnKey; ms < 0 waits for the key alone.
@@ -76,6 +82,7 @@ public:
     void waitMs(uint32_t ms) override;
     LocalTime now() override;
     void tone(uint32_t hz) override;
+    void fileStored(const char* folder) override;
     void finish(int status) override;
 
     bool take(KeyStroke key) {
@@ -247,6 +254,11 @@ void WebHost::tone(uint32_t hz) {
     page_tone(hz, now - lastDeadline_ < ChainMs ? lastDeadline_ : now, programMs_);
 }
 
+void WebHost::fileStored(const char* folder) {
+    const std::string_view f(folder != nullptr ? folder : "");
+    if (f == "/store" || f.substr(0, 7) == "/store/") page_store_written();
+}
+
 void WebHost::finish(int status) {
     holdFrames_ = false;
     presentIfChanged();
@@ -256,7 +268,7 @@ void WebHost::finish(int status) {
 
 }  // namespace
 
-std::unique_ptr<Host> makeWindowHost() { return std::make_unique<WebHost>(); }
+std::unique_ptr<Host> makeWebHost() { return std::make_unique<WebHost>(); }
 
 }  // namespace host
 

@@ -50,9 +50,13 @@ std::string displayName() {
     return v != nullptr && *v != '\0' ? v : "(unset)";
 }
 
+// A window that cannot open is no bad setting: the run ends with status 1.
+constexpr int NoWindowStatus = 1;
+
 [[noreturn]] void noDisplay(const std::string& why) {
     throw SettingError{"khosop: cannot open a window on DISPLAY " + displayName() + ": " + why +
-                       "; set KHOSOP_HOST=headless to run without one"};
+                           "; set KHOSOP_HOST=headless to run without one",
+                       NoWindowStatus};
 }
 
 // OpenGL drawn by the processor (Mesa's llvmpipe and the like, in virtual
@@ -139,7 +143,8 @@ WindowHost::WindowHost() {
     if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
         throw SettingError{
             "khosop: no display: DISPLAY (or WAYLAND_DISPLAY) is not set; set KHOSOP_HOST=headless to run "
-            "without a window"};
+            "without a window",
+            NoWindowStatus};
 #endif
     // An X display named and no Wayland one: only X11 is worth trying (the
     // Wayland client would print its own complaint, the fallbacks draw nowhere).

@@ -1,4 +1,5 @@
 #include "dos_fixture.h"
+#include "chosen_host.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -58,7 +59,7 @@ TEST_F(DosTest, OutOfHeapIsRuntimeError203) {
 #endif
 }
 
-// runProgram with the environment it reads, the rest of KHOSOP_* unset.
+// The program's start as main makes it, with the environment it reads, the rest of KHOSOP_* unset.
 class RunProgramTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -74,7 +75,7 @@ protected:
         args.insert(args.begin(), "khosop");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
-        return dos::runProgram(static_cast<int>(argv.size()), argv.data(), program);
+        return host::runChosen(static_cast<int>(argv.size()), argv.data(), program, host::loadWindowHost);
     }
 };
 

@@ -39,6 +39,8 @@ public:
         ++faultLookups;
         return takePlannedFault(faults, op, name);
     }
+    std::vector<std::string> stored;  // the folders the file service said it put a file into
+    void fileStored(const char* folder) override { stored.emplace_back(folder); }
 };
 
 // Each test runs in a fresh directory that is also drive C's root.

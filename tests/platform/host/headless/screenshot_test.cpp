@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "chosen_host.h"
 #include "dos.h"
 #include "graph.h"
 #include "headless_fixture.h"
@@ -123,7 +124,7 @@ void nothing() {}
 int run(void (*program)()) {
     char name[] = "khosop";
     char* argv[] = {name, nullptr};
-    return dos::runProgram(1, argv, program);
+    return host::runChosen(1, argv, program, host::loadWindowHost);
 }
 
 }  // namespace

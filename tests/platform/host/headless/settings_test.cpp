@@ -161,8 +161,24 @@ TEST_F(HeadlessTest, EachFaultTakesEffectOnceInOrder) {
     expectFault(h->takeFault(host::FileOperation::Read, "a.tst"), 11, 2, 0);
 }
 
+// A write is the file service's: the name is the file's in its folder.
+TEST_F(HeadlessTest, WriteFaultsNameTheFileTheServicePutsIntoAFolder) {
+    auto h = make({{"KHOSOP_FAULTS", "write:RESULTS\\R.CSV:0:1,write:x_20240305-090507.csv:10:2:57"}});
+    EXPECT_FALSE(h->takeFault(host::FileOperation::Create, "RESULTS\\R.CSV"));
+    EXPECT_FALSE(h->takeFault(host::FileOperation::Write, "PENDING\\R.CSV"));
+    std::optional<host::Fault> f = h->takeFault(host::FileOperation::Write, "results\\r.csv");
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->code, 0);
+    EXPECT_EQ(f->drive, 1);
+    f = h->takeFault(host::FileOperation::Write, "/mnt/share/RESULTS\\X_20240305-090507.CSV");
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->code, 10);
+    EXPECT_EQ(f->flags, 57);
+    EXPECT_FALSE(h->takeFault(host::FileOperation::Write, "x_20240305-090507.csv"));
+}
+
 TEST_F(HeadlessTest, BadFaultEntriesAreSettingErrorsNamingThem) {
-    for (const char* bad : {"write:X.TST:0:1", "open::0:1", "open:X.TST:256:1", "open:X.TST:zz:1", "open:X.TST:0",
+    for (const char* bad : {"erase:X.TST:0:1", "open::0:1", "open:X.TST:256:1", "open:X.TST:zz:1", "open:X.TST:0",
                             "open:X.TST:0:1:2:3", "open:X.TST:0:1:-1", "open:X.TST:0:A", "OPEN:X.TST:0:1",
                             "open:X.TST:0:1:300", ""}) {
         SCOPED_TRACE(bad);
