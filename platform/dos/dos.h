@@ -185,10 +185,20 @@ void setIntVec(uint8_t vector, InterruptHandler handler);
 enum class ResultsPlace : uint8_t {
     Off,
     Folder,
-    NotAFolder,  // RESULTS, or what KHOSOP_RESULTS names, is a file, a link, a pipe or a device
-    Missing,     // KHOSOP_RESULTS names nothing
+    NotAFolder,       // RESULTS is a file, a link, a pipe or a device
+    NamedNotAFolder,  // so is what KHOSOP_RESULTS names
+    Missing,          // KHOSOP_RESULTS names nothing
 };
-ResultsPlace resultsPlace();
+inline constexpr std::size_t MaxFolderPath = 1024;
+// With Folder, folder holds its name for the file service ("RESULTS", or
+// KHOSOP_RESULTS as a host path); "" otherwise.
+ResultsPlace resultsPlace(char (&folder)[MaxFolderPath + 1]);
+
+// The station's own folder for records that the results folder could not
+// take yet: $XDG_STATE_HOME/khosop/pending, ~/.local/state/khosop/pending
+// when that is not set.  0 with its name for the file service, made first
+// when `make` is set and it is missing; else a DOS error code.
+int pendingFolder(char (&folder)[MaxFolderPath + 1], bool make);
 
 // The machine's name on the network, at most 255 bytes; "" when it has none.
 void stationName(char (&name)[256]);

@@ -4,6 +4,7 @@
 #include "dos.h"
 #include "dos/files.h"
 #include "records/attempt_record.h"
+#include "records/keep_record.h"
 #include "records/name_box.h"
 #include "shell/shell.h"
 #include "sound/signals.h"
@@ -123,7 +124,9 @@ void runTest(dos::File& file, TextView fileName) {
     char name[dos::MaxPath + 1] = {};
     for (uint16_t i = 0; i < fileName.length && i < dos::MaxPath; ++i) name[i] = static_cast<char>(fileName[i]);
     dos::assign(file, name);
-    const bool recording = dos::resultsPlace() != dos::ResultsPlace::Off;
+    char resultsFolder[dos::MaxFolderPath + 1];
+    const bool recording = dos::resultsPlace(resultsFolder) != dos::ResultsPlace::Off;
+    if (recording) sendPendingRecords();
     if (!fileExists(file)) {
         showMissingFile(fileName);
         return;
@@ -181,5 +184,26 @@ void runTest(dos::File& file, TextView fileName) {
     ElapsedText elapsed = formatElapsed(elapsedSeconds(start, end));
     int16_t right = scoreAttempt(chosenAnswers, answerKeys, questionCount);
     showGradeReport(questionCount, right, elapsed.minutes, elapsed.text);
+    if (recording) {
+        AttemptRecord record;
+        record.test = fileName;
+        sha256Finish(fingerprint, record.testSha256);
+        record.questions = questionCount;
+        record.learner = learner;
+        char station[256];
+        dos::stationName(station);
+        record.station.assign(TextView(station));
+        record.started = started;
+        record.finished = finished;
+        record.right = right;
+        record.percent = percentageOf(questionCount, right);
+        record.grade = gradeBand(record.percent);
+        for (int q = 1; q <= questionCount; ++q) {
+            record.answers[q] = chosenAnswers[q];
+            record.keys[q] = answerKeys[q];
+            record.seconds[q] = questionSeconds[q];
+        }
+        keepAttemptRecord(record);
+    }
     waitForCharacter(keys::Enter);
 }
