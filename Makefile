@@ -1,24 +1,31 @@
 # Quick start: `make run` and `make test`.  Both install what is missing.
 .PHONY: all deps deps-legibility build run test test-plain test-sanitize test-release package bench legibility clean \
-        web-deps web run-web test-web figures-web
+        web-deps web run-web test-web figures-web format test-format test-tidy test-fuzz
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 WEB_BUILD ?= build-web
+FUZZ_BUILD ?= build-fuzz
+# How long make test runs each fuzz target.
+FUZZ_SECONDS ?= 5
 WEB_PORT ?= 8000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings are errors for make test (and so for CI); for `make package` only when asked.
 WERROR ?= OFF
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# python3-numpy and python3-scipy: the results tests check the figures against them.
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libthai-dev xvfb xdotool xauth mount \
-            dpkg-dev file lintian appstream desktop-file-utils
+            dpkg-dev file lintian appstream desktop-file-utils \
+            clang libclang-rt-14-dev clang-format clang-tidy \
+            python3-numpy python3-scipy
 # Only `make legibility` needs these: the OCR engine, its Thai model and the anchor fonts.
 LEGIBILITY_PACKAGES := python3 tesseract-ocr tesseract-ocr-tha pango1.0-tools \
             fonts-tlwg-loma-otf fonts-tlwg-typist-otf
-# The browser build: Debian's emscripten (its node too), and chromium for its tests.
-WEB_PACKAGES := emscripten chromium
+# The browser build: Debian's emscripten (its node too), chromium for its tests, and
+# nginx (its WebDAV module) serving the page and a results collection to them.
+WEB_PACKAGES := emscripten chromium nginx
 # Debian's emscripten finds its JavaScript modules here when node is not Debian's.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
@@ -60,12 +67,50 @@ run: build
 test: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKHOSOP_WERROR=ON
 	$(MAKE) test-plain
+	$(MAKE) test-format
+	$(MAKE) test-tidy
+	$(MAKE) test-fuzz
 	$(MAKE) test-web
 	$(MAKE) test-sanitize
 	$(MAKE) test-release
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The C++ files clang-format keeps in shape (.clang-format): the .cpp and .h
+# files of src/, platform/, tools/ and tests/ but the generated table of Unicode
+# names; the glyph pictures of src/ui/glyph_designs.inc stay as drawn.  The
+# layout is that of Debian 12's clang-format (14), the one CI runs.
+FORMAT_FILES = $(shell find src platform tools tests -type f \( -name '*.cpp' -o -name '*.h' \) \
+                 ! -path tools/tst/unicode_names.cpp | LC_ALL=C sort)
+
+format: deps
+	clang-format -i $(FORMAT_FILES)
+
+test-format: deps
+	clang-format --dry-run --Werror $(FORMAT_FILES)
+
+# clang-tidy (.clang-tidy, and tests/.clang-tidy for the tests) over every file
+# of the native build, $(JOBS) at once; fails on any finding.  Only the
+# findings are shown, not clang-tidy's counts of what it left out.
+test-tidy: build
+	sed -n 's/^  "file": "\(.*\)"$$/\1/p' $(BUILD)/compile_commands.json | \
+	  xargs -P $(JOBS) -n 1 sh -c 'out=$$(clang-tidy -p $(BUILD) --quiet --warnings-as-errors="*" \
+	    --extra-arg=-Wno-unknown-warning-option "$$0" 2>&1); status=$$?; \
+	    printf "%s\n" "$$out" | grep -v "^[0-9]* warnings\{0,1\} generated\.$$"; exit $$status'
+
+# The libFuzzer targets of tests/fuzz, built with clang in $(FUZZ_BUILD) and
+# each run for $(FUZZ_SECONDS) s from an empty corpus; a crash fails, and its
+# input stays in $(FUZZ_BUILD)/fuzz-run/TARGET/crashes.
+FUZZ_TARGETS = $(patsubst tests/fuzz/%.cpp,fuzz_%,$(wildcard tests/fuzz/*.cpp))
+
+test-fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKHOSOP_FUZZ=ON -DKHOSOP_BENCHMARKS=OFF -DKHOSOP_WERROR=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	rm -rf $(FUZZ_BUILD)/fuzz-run
+	JOBS=$(JOBS) FUZZ_WORK=$(abspath $(FUZZ_BUILD))/fuzz-run tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) \
+	  $(patsubst fuzz_%,%,$(FUZZ_TARGETS))
 
 # The program in a browser: build-web/site/ (index.html and its files, and
 # khosop.html in one file), made from the native build's demo directory.
@@ -91,6 +136,7 @@ WEB_RUN := KHOSOP_NATIVE_BUILD=$(abspath $(BUILD)) KHOSOP_WEB_SITE=$(abspath $(W
 
 test-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 	$(WEB_RUN) node tests/web/web_test.js
+	$(WEB_RUN) node tests/web/records_test.js
 
 figures-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 	$(WEB_RUN) node tests/web/figures.js
@@ -132,4 +178,4 @@ legibility: build deps-legibility
 clean:
 	# A test stopped half-way may have left a folder without write permission.
 	-chmod -R u+rwX $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) 2>/dev/null
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(WEB_BUILD) $(FUZZ_BUILD)

@@ -196,11 +196,12 @@ ResultsPlace resultsPlace(char (&folder)[MaxFolderPath + 1]);
 
 // The station's own folder for records that the results folder could not
 // take yet: $XDG_STATE_HOME/khosop/pending, ~/.local/state/khosop/pending
-// when that is not set.  0 with its name for the file service, made first
+// when that is not set; in the browser, the store's folder pending.  0 with its name for the file service, made first
 // when `make` is set and it is missing; else a DOS error code.
 int pendingFolder(char (&folder)[MaxFolderPath + 1], bool make);
 
-// The machine's name on the network, at most 255 bytes; "" when it has none.
+// The station's name: KHOSOP_STATION when it is set (the page sets it),
+// else the machine's name on the network; at most 255 bytes, "" when none.
 void stationName(char (&name)[256]);
 // 32 bits no one can foresee, for names that must not meet.
 uint32_t randomNumber();

@@ -110,7 +110,6 @@ void noSound() {
 
 namespace internal {
 
-bool checkBreak() { return breakChecking; }
 bool speakerSounding() { return sounding; }
 
 void resetConsole() {

@@ -110,7 +110,6 @@ void raiseCriticalError(uint8_t code, uint8_t drive, uint8_t flags);
 
 // ---- state -----------------------------------------------------------------
 
-bool checkBreak();
 bool speakerSounding();
 
 // Back to the state of a fresh start: no pending key half, no pending I/O

@@ -72,18 +72,21 @@ ResultsPlace resultsPlace(char (&folder)[MaxFolderPath + 1]) {
 
 int pendingFolder(char (&folder)[MaxFolderPath + 1], bool make) {
     folder[0] = '\0';
-    fs::path state;
+    fs::path pending;
     const char* xdg = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
-    // A relative XDG_STATE_HOME is to be ignored, as the XDG base directory rules say.
-    if (xdg != nullptr && xdg[0] == '/') {
-        state = xdg;
+    // In the browser the files that outlive the page are the store's.  A
+    // relative XDG_STATE_HOME is to be ignored, as the XDG base directory
+    // rules say.
+    if (*storeFolder() != '\0') {
+        pending = fs::path(storeFolder()) / "pending";
+    } else if (xdg != nullptr && xdg[0] == '/') {
+        pending = fs::path(xdg) / "khosop" / "pending";
     } else if (home != nullptr && home[0] == '/') {
-        state = fs::path(home) / ".local" / "state";
+        pending = fs::path(home) / ".local" / "state" / "khosop" / "pending";
     } else {
         return PathNotFound;
     }
-    fs::path pending = state / "khosop" / "pending";
     if (make) {
         std::error_code ec;
         fs::create_directories(pending, ec);
@@ -94,6 +97,12 @@ int pendingFolder(char (&folder)[MaxFolderPath + 1], bool make) {
 
 void stationName(char (&name)[256]) {
     std::memset(name, 0, sizeof name);
+    // The page names its station (?station=, or an id the browser keeps).
+    const char* given = std::getenv("KHOSOP_STATION");
+    if (given != nullptr && *given != '\0') {
+        std::strncpy(name, given, sizeof name - 1);
+        return;
+    }
     if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
     name[sizeof name - 1] = '\0';
 }

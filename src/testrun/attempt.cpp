@@ -134,7 +134,7 @@ void runTest(dos::File& file, TextView fileName) {
     testFileEmpty = false;
     Sha256 fingerprint;
     sha256Start(fingerprint);
-    loadTestFile(file, recording ? &fingerprint : nullptr);
+    loadTestFile(file, nullptr, recording ? &fingerprint : nullptr);
     if (testFileEmpty) {
         showNoQuestions(fileName);
         return;

@@ -3,6 +3,7 @@
 #include "graph.h"
 #include "shell/shell.h"
 #include "testrun/attempt.h"
+#include "testrun/question_layout.h"
 #include "ui/charset.h"
 #include "ui/display.h"
 #include "ui/font.h"
@@ -39,16 +40,16 @@ void highlight(int16_t a) {
 void removeHighlight(int16_t a) { graph::PutImage(answerMarkLeft[a], HighlightTop, workImage, graph::CopyPut); }
 
 void drawQuestion(const QuestionRecord& record, int16_t n) {
-    drawText(18, 45, record.lines[1]);
+    drawText(QuestionTextX, questionLineY(1), record.lines[1]);
     for (int k = 2; k <= LinesPerQuestion; ++k)
-        drawText(isOptionLine(record.lines[k]) ? 42 : 18, static_cast<int16_t>(28 * k + 17), record.lines[k]);
-    drawText(18, 297, answerPrompt);
+        drawText(isOptionLine(record.lines[k]) ? OptionTextX : QuestionTextX, questionLineY(k), record.lines[k]);
+    drawText(QuestionTextX, 297, answerPrompt);
     if (n >= 3 && n <= MaxAnswers)
         for (int b = 1; b <= n; ++b) drawRect(boxLeft[b], 295, boxRight[b], 313);
     LabelStyle style = labelStyleOf(record);
     drawText(style == LabelStyle::Digits ? 130 : 132, 297, labelRow(style, n));
     setDrawColour(3);
-    drawTitleBar(74, 4, 315, 635, 345, keyHelp);
+    drawTitleBar(74, 4, 315, ScreenRightX, 345, keyHelp);
     setWhite();
 }
 

@@ -45,8 +45,6 @@ const TextView pageLabel = pageLabelText;
 const TextView fileLabel = fileLabelText;
 const TextView countLabel = countLabelText;
 
-void drawHLine(int16_t x1, int16_t x2, int16_t y) { graph::Line(x1, y, x2, y); }
-
 void drawRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { graph::Rectangle(x1, y1, x2, y2); }
 
 void drawDoubleFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -6,7 +6,6 @@
 
 #include "ui/text.h"
 
-void drawHLine(int16_t x1, int16_t x2, int16_t y);
 void drawRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void drawDoubleFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void drawFilledBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -1,11 +1,14 @@
 // The test file loader on arbitrary bytes: it must load without a fault and
-// keep every limit of the in-memory test.
+// keep every limit of the in-memory test, and read the bytes in memory (as
+// the teacher's tool does) exactly as it reads the file, noting where each
+// line lay one after the other.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos.h"
 #include "fuzz/fuzz_support.h"
@@ -63,5 +66,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The file is closed again whatever it held.
     require(dos::ioResult() == 0);
+
+    std::vector<uint8_t> store;
+    const auto keep = [&store] {
+        store.assign({static_cast<uint8_t>(testFileEmpty), static_cast<uint8_t>(questionCount)});
+        for (int q = 1; q <= questionCount; ++q) {
+            for (int k = 1; k <= LinesPerQuestion; ++k) {
+                const auto& line = questions[q].lines[k];
+                store.push_back(static_cast<uint8_t>(line.length));
+                store.insert(store.end(), line.codes, line.codes + line.length);
+            }
+            store.push_back(static_cast<uint8_t>(questions[q].keyField.length));
+            store.insert(store.end(), questions[q].keyField.codes, questions[q].keyField.codes + questions[q].keyField.length);
+            store.push_back(static_cast<uint8_t>(answerKeys[q]));
+        }
+        return store;
+    };
+    const std::vector<uint8_t> fromFile = keep();
+    static LoadPlaces places;
+    testFileEmpty = false;
+    require(loadTestBytes(data, size, &places) == count);
+    require(keep() == fromFile);
+    require(places.lineCount >= 1 && places.lineCount <= MaxLoadedLines);
+    std::size_t at = 0;
+    for (int j = 0; j < places.lineCount; ++j) {
+        require(places.lines[j].start == at && places.lines[j].end >= at && places.lines[j].length <= MaxLineLength);
+        at = places.lines[j].end;
+    }
+    require(places.end == at && at <= size);
     return 0;
 }

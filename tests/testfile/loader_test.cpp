@@ -157,7 +157,7 @@ protected:
         }
         dos::assign(file, path.string().c_str());
         testFileEmpty = false;
-        return loadTestFile(file, wholeFile);
+        return loadTestFile(file, nullptr, wholeFile);
     }
 
     std::filesystem::path dir;
@@ -221,6 +221,105 @@ TEST_F(LoaderTest, TheFingerprintIsThatOfTheWholeFile) {
         sha256Finish(whole, expected);
         EXPECT_EQ(std::string(digest, digest + Sha256Bytes), std::string(expected, expected + Sha256Bytes));
     }
+}
+
+// What a load left in the store.
+struct Loaded {
+    int16_t count = 0;
+    bool empty = false;
+    std::vector<std::string> lines;  // of each loaded question: lines 1..9, then the key field
+    std::vector<int16_t> keys;
+    bool operator==(const Loaded&) const = default;
+};
+
+Loaded loaded() {
+    Loaded l{questionCount, testFileEmpty, {}, {}};
+    for (int q = 1; q <= questionCount; ++q) {
+        for (int k = 1; k <= 10; ++k) l.lines.push_back(lineOf(q, k));
+        l.keys.push_back(answerKeys[q]);
+    }
+    return l;
+}
+
+bool samePlaces(const LoadPlaces& a, const LoadPlaces& b) {
+    if (a.lineCount != b.lineCount || a.end != b.end) return false;
+    for (int j = 0; j < a.lineCount; ++j)
+        if (a.lines[j].start != b.lines[j].start || a.lines[j].end != b.lines[j].end ||
+            a.lines[j].length != b.lines[j].length)
+            return false;
+    return true;
+}
+
+int16_t loadBytes(const std::string& bytes, LoadPlaces* places = nullptr) {
+    testFileEmpty = false;
+    return loadTestBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), places);
+}
+
+// The teacher's tool loads the bytes it checks; the program loads the file.
+// Both readings, and the places they note, are one.
+TEST_F(LoaderTest, BytesLoadAsTheFileDoes) {
+    for (const LoadCase& c : cases()) {
+        SCOPED_TRACE(c.name);
+        auto file = std::make_unique<dos::File>();
+        auto fromFile = std::make_unique<LoadPlaces>();
+        auto fromBytes = std::make_unique<LoadPlaces>();
+        load(c.bytes, *file);
+        const Loaded byFile = loaded();
+        testFileEmpty = false;
+        loadTestFile(*file, fromFile.get());
+        EXPECT_EQ(loaded(), byFile) << "noting places changes nothing";
+        EXPECT_EQ(loadBytes(c.bytes, fromBytes.get()), c.count);
+        EXPECT_EQ(loaded(), byFile);
+        EXPECT_TRUE(samePlaces(*fromFile, *fromBytes));
+    }
+}
+
+TEST(LoaderPlaces, WhereEachLineBeganAndWhatItHeld) {
+    struct Place {
+        int line;  // logical line, from 0
+        std::size_t start, end, length;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int16_t lineCount;
+        std::size_t end;
+        std::vector<Place> places;
+    };
+    const std::string r1 = record(1, "b is right");  // nine lines of 6 bytes, then 12
+    const std::string fifty = many(50);
+    const Case cases[] = {
+        {"a record", r1, 10, r1.size(), {{0, 0, 6, 4}, {8, 48, 54, 4}, {9, 54, 66, 10}}},
+        {"line feeds alone, a tab not counted", "Q\t1\n" + lines("Q1", 2, 9, "\n") + "a\n", 10, 46,
+         {{0, 0, 4, 2}, {1, 4, 9, 4}, {9, 44, 46, 1}}},
+        {"130 characters: two lines", x130 + "\r\n" + lines("Q1", 2, 9) + "a\r\n", 11, 183,
+         {{0, 0, 120, 120}, {1, 120, 132, 10}, {9, 174, 180, 4}, {10, 180, 183, 1}}},
+        {"the empty line that refuses the file", r1 + "\r\n", 11, 68, {{10, 66, 68, 0}}},
+        {"the load ends at Ctrl-Z", r1 + "\x1A" + "more", 10, 66, {{9, 54, 66, 10}}},
+        {"the last line without its line end", r1.substr(0, 64), 10, 64, {{9, 54, 64, 10}}},
+        {"fifty records read of fifty-one", many(51), 500, fifty.size(),
+         {{499, fifty.size() - 3, fifty.size(), 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto places = std::make_unique<LoadPlaces>();
+        loadBytes(c.bytes, places.get());
+        EXPECT_EQ(places->lineCount, c.lineCount);
+        EXPECT_EQ(places->end, c.end);
+        for (const Place& p : c.places) {
+            ASSERT_LT(p.line, places->lineCount);
+            const LinePlace& got = places->lines[p.line];
+            EXPECT_EQ(got.start, p.start) << "line " << p.line;
+            EXPECT_EQ(got.end, p.end) << "line " << p.line;
+            EXPECT_EQ(got.length, p.length) << "line " << p.line;
+        }
+    }
+    // Key lines whole, though the store keeps only their first character.
+    auto places = std::make_unique<LoadPlaces>();
+    loadBytes(r1 + record(2, " \t\xA0x"), places.get());
+    EXPECT_EQ(text(places->keyLines[1]), "b is right");
+    EXPECT_EQ(lineOf(1, 10), "b");
+    EXPECT_EQ(text(places->keyLines[2]), "  x");
 }
 
 TEST(KeyClassification, TheTwentyMarkers) {

@@ -66,6 +66,7 @@ struct LayoutCase {
     int y;
     std::vector<Placement> expected;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class TextLayout : public FontScreen, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -243,6 +244,7 @@ struct CentreCase {
     std::vector<uint8_t> text;
     int16_t x;
 };
+void PrintTo(const CentreCase& c, std::ostream* os) { *os << c.name; }
 
 class TextCentre : public ::testing::TestWithParam<CentreCase> {};
 

@@ -1,6 +1,7 @@
 // The browser build in headless chromium: its screens against the headless
 // host's screenshots pixel for pixel, the opening tune against its tone
-// log, and the teacher's files (checks, bad input, keeping across reloads).
+// log, the teacher's files (checks, bad input, keeping across reloads), the
+// names and the picture by the program's own rules, and its kept /store.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -182,6 +183,21 @@ test('a source with an error shows the tool\'s messages and adds nothing; bad fi
   }
 });
 
+test('the tool picks the command: a test file under a lower-case name is checked and kept as it is', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    const st = await drop(page, fileNamed('lower.tst', math));
+    assert.deepStrictEqual(st.files, ['LOWER.TST'], st.report);
+    assert.match(st.report, /13 questions/, st.report);
+    const saved = await page.evaluate(() => Array.from(window.khosopState.checker.FS.readFile('/saved/LOWER.TST')));
+    assert.deepStrictEqual(Buffer.from(saved), math, 'kept byte for byte, not encoded');
+  } finally {
+    await context.close();
+  }
+});
+
 test('added files stay across a reload until removed; the program ends on its end page and starts again', async () => {
   const context = await browser.createBrowserContext();
   try {
@@ -219,6 +235,92 @@ test('added files stay across a reload until removed; the program ends on its en
     await page.waitForFunction(() => window.khosopState.files.length === 2 && window.khosopState.saving === 0);
     page = await s.openPage(context, served.url + 'index.html');
     assert.deepStrictEqual((await s.stateOf(page)).files, ['HELLO.TST', 'QUIZ.TST']);
+  } finally {
+    await context.close();
+  }
+});
+
+test('names: the program\'s own rule takes 8 letters, digits, - or _ and no more, and ?test= finds them', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    let page = await s.openPage(context, served.url + 'index.html');
+    let st = await drop(page, fileNamed('ab-cd_ef.txt', tiny));
+    assert.deepStrictEqual(st.files, ['AB-CD_EF.TST'], st.report);
+    st = await drop(page, fileNamed('abcdefghi.txt', tiny));
+    assert.strictEqual(st.refused, true);
+    assert.match(st.report, /at most 8 letters/);
+    st = await drop(page, fileNamed('x.y.TST.txt', tiny));
+    assert.match(st.report, /at most 8 letters/);
+    assert.deepStrictEqual(st.files, ['AB-CD_EF.TST']);
+
+    page = await s.openPage(context, served.url + 'index.html?test=ab-cd_ef');
+    assert.deepStrictEqual((await s.stateOf(page)).notices, [], 'AB-CD_EF.TST is known');
+    page = await s.openPage(context, served.url + 'index.html?test=abcdefghi');
+    assert.match((await s.stateOf(page)).notices.join('\n'), /There is no test file "abcdefghi"/);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the picture is the window host\'s: the largest 4:3 box, the page enlarged by whole numbers to at least ' +
+     'its size', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    await s.start(page);
+    for (const viewport of [{ width: 1000, height: 500 }, { width: 420, height: 900 }]) {
+      await page.setViewport(viewport);
+      // The resize reaches the page's observer before the next frame.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      const g = await page.evaluate(() => {
+        const area = document.getElementById('screen').getBoundingClientRect();
+        const c = document.getElementById('canvas'), shown = c.getBoundingClientRect();
+        return { area: [area.width, area.height], shown: [shown.width, shown.height], canvas: [c.width, c.height],
+          page: [window.khosopState.pageWidth, window.khosopState.pageHeight] };
+      });
+      const what = JSON.stringify(g);
+      const [w, h] = g.shown;
+      assert.ok(Math.abs(w * 3 - h * 4) <= 4, '4:3: ' + what);
+      assert.ok(w <= g.area[0] && h <= g.area[1] && (w === g.area[0] || h === g.area[1]), 'the largest box: ' + what);
+      for (let i = 0; i < 2; ++i) {
+        assert.strictEqual(g.canvas[i] % g.page[i], 0, 'whole-number enlargement: ' + what);
+        assert.ok(g.canvas[i] >= g.shown[i] && g.canvas[i] - g.page[i] < g.shown[i], 'the least that reaches it: ' + what);
+      }
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('what the program writes into /store stays across a reload, also two writes in quick succession', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    let page = await s.openPage(context, served.url + 'index.html');
+    await s.start(page);
+    // Written as the program would, each followed by the web host's call;
+    // the second comes while the first write's sync is running.
+    await page.evaluate(() => new Promise((resolve) => {
+      const m = window.khosopState.program, FS = m.FS, syncfs = FS.syncfs;
+      FS.syncfs = (...args) => {
+        FS.syncfs = syncfs;
+        syncfs(...args);
+        FS.writeFile('/store/TWO.TXT', 'second');
+        m.page.storeWritten();
+        resolve();
+      };
+      FS.writeFile('/store/ONE.TXT', 'first');
+      m.page.storeWritten();
+    }));
+    await page.waitForFunction(() => window.khosopState.storeSaving === 0);
+
+    await page.reload();
+    await page.waitForFunction(() => window.khosopState.ready, { timeout: 60000 });
+    await s.start(page);
+    const kept = await page.evaluate(() => ['ONE.TXT', 'TWO.TXT'].map((n) => {
+      const FS = window.khosopState.program.FS;
+      return FS.analyzePath('/store/' + n).exists ? FS.readFile('/store/' + n, { encoding: 'utf8' }) : null;
+    }));
+    assert.deepStrictEqual(kept, ['first', 'second']);
   } finally {
     await context.close();
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graph.h"
+#include "png_stored.h"
 #include "ui/charset.h"
 #include "ui/font.h"
 #include "ui/text.h"
@@ -39,73 +40,10 @@ struct Canvas {
     }
 };
 
-// ---- an uncompressed PNG: stored deflate blocks, no zlib needed -------------
-
-uint32_t crc32(const uint8_t* p, std::size_t n, uint32_t crc = 0) {
-    crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
-}
-
-void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    put32(out, static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    put32(out, crc32(body.data(), body.size()));
-}
-
+// An uncompressed PNG: the platform's stored-deflate writer, no zlib needed.
 bool writePng(const Canvas& c, const char* path) {
-    std::vector<uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(c.height) * (1 + 3 * static_cast<std::size_t>(c.width)));
-    for (int y = 0; y < c.height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < c.width; ++x) {
-            uint32_t p = c.rgb[static_cast<std::size_t>(y) * c.width + x];
-            raw.push_back(static_cast<uint8_t>(p >> 16));
-            raw.push_back(static_cast<uint8_t>(p >> 8));
-            raw.push_back(static_cast<uint8_t>(p));
-        }
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    std::size_t pos = 0;
-    do {
-        std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(z, (b << 16) | a);
-
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> ihdr;
-    put32(ihdr, static_cast<uint32_t>(c.width));
-    put32(ihdr, static_cast<uint32_t>(c.height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    std::string error;
+    return host::writeFileBytes(path, host::storedRgbPng(c.width, c.height, c.rgb), error);
 }
 
 // ---- drawing through the font and copying the page into the canvas -----------

@@ -1,6 +1,6 @@
 #include "authoring.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <new>
 
 #include "aiken.h"
@@ -9,10 +9,9 @@
 #include "files.h"
 #include "messages.h"
 #include "preview.h"
+#include "results.h"
 
 namespace tst {
-
-namespace {
 
 struct Context {
     std::ostream& out;
@@ -46,7 +45,10 @@ struct Context {
     }
 };
 
+namespace {
+
 int checkCommand(const std::vector<std::string>& files, const Context& c) {
+    if (files.empty()) return -1;
     int status = Clean;
     for (const std::string& file : files) {
         std::string bytes;
@@ -72,18 +74,21 @@ int reportWritten(const std::string& shownAs, const std::string& source, const s
     return result.status() == Errors ? Errors : Clean;
 }
 
-int encodeCommand(const std::string& in, const std::string& outPath, const Context& c) {
+// A conversion that stopped: "IN:LINE:COLUMN: error: ...".
+void printFault(const std::string& in, const Fault& fault, const Context& c) {
+    c.err << fault.placeIn(in) << ' ' << say(c.language, Msg::Error) << ": " << fault.text(c.language) << '\n';
+}
+
+int encodeCommand(const std::vector<std::string>& args, const Context& c) {
+    if (args.size() != 2) return -1;
+    const std::string& in = args[0];
+    const std::string& outPath = args[1];
     std::string text;
     if (!c.read(in, text) || !c.mayWrite(in, outPath)) return Errors;
     std::string codes;
-    EncodeFault fault;
+    Fault fault;
     if (!encodeText(text, codes, fault)) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%02X", fault.byte);
-        c.err << in << ':' << fault.line << ':' << fault.column << ": " << say(c.language, Msg::Error) << ": "
-              << (fault.invalidUtf8 ? say(c.language, Msg::EncodeBadUtf8, {hex})
-                                    : say(c.language, Msg::EncodeNoCode, {describeCharacter(fault.character)}))
-              << '\n';
+        printFault(in, fault, c);
         return Errors;
     }
     if (!c.write(outPath, codes)) return Errors;
@@ -91,23 +96,33 @@ int encodeCommand(const std::string& in, const std::string& outPath, const Conte
     return reportWritten(in, in, outPath, codes, c);
 }
 
-int aikenCommand(const std::string& in, const std::string& outPath, const Context& c) {
+// An importer: text of another format in, records of the program's format out.
+using Converter = bool (*)(std::string_view text, std::string& codes, Fault& fault, Language language);
+
+// IN OUT: converts IN, or says where and why not and writes nothing; the
+// written file is then checked, its messages naming OUT (whose lines are not IN's).
+int convertCommand(const std::vector<std::string>& args, const Context& c, Converter convert) {
+    if (args.size() != 2) return -1;
+    const std::string& in = args[0];
+    const std::string& outPath = args[1];
     std::string text;
     if (!c.read(in, text) || !c.mayWrite(in, outPath)) return Errors;
     std::string codes;
-    AikenFault fault;
-    if (!convertAiken(text, codes, fault, c.language)) {
-        c.err << in << ':' << fault.line << ':';
-        if (fault.column > 0) c.err << fault.column << ':';
-        c.err << ' ' << say(c.language, Msg::Error) << ": " << fault.text << '\n'
-              << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
+    Fault fault;
+    if (!convert(text, codes, fault, c.language)) {
+        printFault(in, fault, c);
+        c.err << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
         return Errors;
     }
     if (!c.write(outPath, codes)) return Errors;
     return reportWritten(outPath, in, outPath, codes, c);
 }
 
-int decodeCommand(const std::string& file, const Context& c) {
+int aikenCommand(const std::vector<std::string>& args, const Context& c) { return convertCommand(args, c, convertAiken); }
+
+int decodeCommand(const std::vector<std::string>& args, const Context& c) {
+    if (args.size() != 1) return -1;
+    const std::string& file = args[0];
     std::string codes;
     if (!c.read(file, codes)) return Errors;
     std::size_t unknown = 0;
@@ -149,34 +164,61 @@ int previewCommand(const std::vector<std::string>& args, const Context& c) {
     return result.status();
 }
 
-void usage(std::ostream& s, Language language) { s << say(language, Msg::Usage); }
+int resultsCommand(const std::vector<std::string>& args, const Context& c) { return runResults(args, c.out, c.err); }
+
+int helpCommand(const std::vector<std::string>&, const Context& c) {
+    c.out << usageText(c.language);
+    return Clean;
+}
+
+constexpr Command commandTable[] = {
+    {"check", Msg::CheckArguments, Msg::CheckSummary, checkCommand},
+    {"encode", Msg::EncodeArguments, Msg::EncodeSummary, encodeCommand},
+    {"decode", Msg::DecodeArguments, Msg::DecodeSummary, decodeCommand},
+    {"aiken", Msg::AikenArguments, Msg::AikenSummary, aikenCommand},
+    {"preview", Msg::PreviewArguments, Msg::PreviewSummary, previewCommand},
+    {"results", Msg::ResultsArguments, Msg::ResultsSummary, resultsCommand},
+    {"--help", Msg::HelpArguments, Msg::HelpSummary, helpCommand},
+};
+
+// The width of a text on a terminal: Thai marks stand over the letter before them.
+std::size_t columnsOf(std::string_view utf8) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        auto b = static_cast<uint8_t>(utf8[i]);
+        if ((b & 0xC0) == 0x80) continue;
+        bool mark = false;
+        if (b == 0xE0 && i + 2 < utf8.size()) {
+            auto b1 = static_cast<uint8_t>(utf8[i + 1]), b2 = static_cast<uint8_t>(utf8[i + 2]);
+            const char32_t u = ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+            mark = u == 0x0E31 || (u >= 0x0E34 && u <= 0x0E3A) || (u >= 0x0E47 && u <= 0x0E4E);
+        }
+        if (!mark) ++columns;
+    }
+    return columns;
+}
+
+const Command* findCommand(std::string_view name) {
+    if (name == "-h" || name == "help") name = "--help";
+    for (const Command& command : commandTable)
+        if (command.name == name) return &command;
+    return nullptr;
+}
 
 int runCommand(const std::vector<std::string>& args, const Context& c) {
-    std::ostream& out = c.out;
-    std::ostream& err = c.err;
     if (args.empty()) {
-        usage(err, c.language);
+        c.err << usageText(c.language);
         return Errors;
     }
-    const std::string& command = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "--help" || command == "-h" || command == "help") {
-        usage(out, c.language);
-        return Clean;
+    const std::string& name = args[0];
+    const Command* command = findCommand(name);
+    if (command != nullptr) {
+        int status = command->run(std::vector<std::string>(args.begin() + 1, args.end()), c);
+        if (status >= 0) return status;
     }
-    int status = -1;
-    if (command == "check" && !rest.empty()) status = checkCommand(rest, c);
-    else if (command == "encode" && rest.size() == 2) status = encodeCommand(rest[0], rest[1], c);
-    else if (command == "aiken" && rest.size() == 2) status = aikenCommand(rest[0], rest[1], c);
-    else if (command == "preview") status = previewCommand(rest, c);
-    else if (command == "decode" && rest.size() == 1) status = decodeCommand(rest[0], c);
-    if (status >= 0) return status;
-
-    bool known = command == "check" || command == "encode" || command == "decode" || command == "aiken" ||
-                 command == "preview";
-    err << "khosop-tst: "
-        << say(c.language, known ? Msg::BadArguments : Msg::UnknownCommand, {command}) << "\n\n";
-    usage(err, c.language);
+    c.err << "khosop-tst: " << say(c.language, command != nullptr ? Msg::BadArguments : Msg::UnknownCommand, {name})
+          << "\n\n"
+          << usageText(c.language);
     return Errors;
 }
 
@@ -190,6 +232,42 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "khosop-tst: " << say(c.language, Msg::Error) << ": " << say(c.language, Msg::OutOfMemory) << '\n';
         return Errors;
     }
+}
+
+std::span<const Command> commands() { return commandTable; }
+
+std::string usageText(Language language) {
+    // Each command's line: its name and arguments, then its summary from this column.
+    constexpr std::size_t summaryColumn = 25;
+    std::string s = say(language, Msg::UsageHead) + '\n';
+    for (const Command& command : commandTable) {
+        std::string head = "  " + std::string(command.name);
+        if (std::string arguments = say(language, command.arguments); !arguments.empty()) head += ' ' + arguments;
+        const std::size_t width = columnsOf(head);
+        if (width + 2 <= summaryColumn) s += head + std::string(summaryColumn - width, ' ');
+        else s += head + '\n' + std::string(summaryColumn, ' ');
+        const std::string summary = say(language, command.summary);
+        for (std::size_t from = 0;;) {
+            const std::size_t end = summary.find('\n', from);
+            if (from > 0) s += std::string(summaryColumn, ' ');
+            s += summary.substr(from, end - from) + '\n';
+            if (end == std::string::npos) break;
+            from = end + 1;
+        }
+    }
+    return s + '\n' + say(language, Msg::UsageFoot);
+}
+
+std::string_view commandFor(std::string_view fileName, std::string_view bytes) {
+    constexpr std::string_view testFile = ".TST";
+    bool isTestFile = fileName.size() >= testFile.size();
+    for (std::size_t i = 0; isTestFile && i < testFile.size(); ++i) {
+        char c = fileName[fileName.size() - testFile.size() + i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        isTestFile = c == testFile[i];
+    }
+    if (isTestFile) return "check";
+    return looksLikeAiken(bytes) ? "aiken" : "encode";
 }
 
 }  // namespace tst

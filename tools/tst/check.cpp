@@ -1,15 +1,12 @@
 #include "check.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
-#include "dos.h"
 #include "testfile/questions.h"
+#include "testrun/question_layout.h"
 #include "testrun/question_screen.h"
 #include "ui/charset.h"
 #include "ui/font.h"
@@ -22,18 +19,8 @@ namespace {
 constexpr uint8_t Tab = 9;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t CtrlZ = 26;
-constexpr uint8_t NoBreakSpace = 160;
-
-// Where the question screen draws text lines, and the last column that shows.
-constexpr int TextLeft = 18;
-constexpr int OptionLeft = 42;
-constexpr int RightEdge = 635;
 
 constexpr int KeyLine = LinesPerQuestion + 1;
-
-// As the loader: control bytes that are never stored.
-bool isSkipped(uint8_t b) { return (b >= 1 && b <= 18) || (b >= 20 && b <= 26) || b == 141; }
 
 // A place in the file as an editor shows it: CR LF, LF and a CR alone each end a line.
 struct Where {
@@ -59,13 +46,13 @@ std::vector<Where> placesOf(std::string_view bytes) {
     return at;
 }
 
-// A logical line as the loader reads it.
+// A logical line as the loader read it.
 struct Piece {
-    std::string raw;        // the stored codes, before an empty line becomes one blank
-    std::size_t line = 1;   // physical line where reading began
-    std::size_t start = 0;  // bytes [start, end)
+    std::size_t line = 1;    // physical line where reading began
+    std::size_t start = 0;   // bytes [start, end)
     std::size_t end = 0;
-    bool cut = false;  // ended because it held 120 characters
+    std::size_t length = 0;  // stored characters, before an empty line becomes one blank
+    bool cut = false;        // ended because it held 120 characters
 };
 
 struct Record {
@@ -74,127 +61,44 @@ struct Record {
     Record() { std::fill(std::begin(piece), std::end(piece), -1); }
 };
 
-// The file read step by step as loadTestFile reads it, keeping where each line came from.
+// The file as the program's loader has read it into the store, with where each line came from.
 struct Reading {
     std::vector<Piece> pieces;
-    std::vector<Record> records;
-    int refusedPiece = -1;     // the empty line where a record should begin
-    std::size_t readEnd = 0;   // bytes the loader has read
-    std::size_t dataEnd = 0;   // the first Ctrl-Z, or the end of the file
+    std::vector<Record> records;    // those the loader read, the ones before a refusing empty line too
+    std::vector<std::string> keys;  // of each record: its key line whole, empty when it has none
+    int refusedPiece = -1;          // the empty line where a record should begin
+    std::size_t readEnd = 0;        // bytes the loader has read
+    std::size_t dataEnd = 0;        // the first Ctrl-Z, or the end of the file
     bool stoppedAtLimit = false;
 };
 
-Reading readAsTheLoader(std::string_view bytes, const std::vector<Where>& at) {
-    Reading r;
-    r.dataEnd = std::min(bytes.find(static_cast<char>(CtrlZ)), bytes.size());
-    std::size_t pos = 0;
-    auto atEnd = [&] { return pos >= r.dataEnd; };
-    auto readPiece = [&] {
-        Piece p;
-        p.start = pos;
-        p.line = at[pos].line;
-        while (pos < r.dataEnd) {
-            auto b = static_cast<uint8_t>(bytes[pos++]);
-            if (b == LineFeed) break;
-            if (isSkipped(b)) continue;
-            p.raw.push_back(static_cast<char>(b == NoBreakSpace ? ' ' : b));
-            if (p.raw.size() == MaxLineLength) {
-                p.cut = true;
-                break;
-            }
-        }
-        p.end = pos;
-        r.pieces.push_back(std::move(p));
-        return static_cast<int>(r.pieces.size()) - 1;
-    };
+Reading readWithTheLoader(std::string_view bytes, const std::vector<Where>& at) {
+    auto places = std::make_unique<LoadPlaces>();
+    testFileEmpty = false;
+    loadTestBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), places.get());
 
-    Record record;
-    int k = 1;
-    for (;;) {
-        int index = readPiece();
-        if (r.pieces[index].raw.empty() && k == 1) {
-            r.refusedPiece = index;
+    Reading r;
+    r.dataEnd = std::min(bytes.find(static_cast<char>(EndOfText)), bytes.size());
+    r.readEnd = places->end;
+    for (int j = 0; j < places->lineCount; ++j) {
+        const LinePlace& p = places->lines[j];
+        r.pieces.push_back({at[p.start].line, p.start, p.end, p.length, p.length == MaxLineLength});
+        const int k = j % KeyLine + 1;
+        if (testFileEmpty && j + 1 == places->lineCount) {
+            r.refusedPiece = j;
             break;
         }
-        record.piece[k] = index;
-        record.lines = k;
-        ++k;
-        if (k > KeyLine || atEnd()) {
-            r.records.push_back(record);
-            if (atEnd()) break;
-            if (r.records.size() == static_cast<std::size_t>(MaxQuestions)) {
-                r.stoppedAtLimit = true;
-                break;
-            }
-            record = Record();
-            k = 1;
-        }
+        if (k == 1) r.records.emplace_back();
+        r.records.back().piece[k] = j;
+        r.records.back().lines = k;
     }
-    r.readEnd = pos;
+    for (std::size_t i = 1; i <= r.records.size(); ++i) {
+        const FixedString<MaxLineLength>& key = places->keyLines[i];
+        if (r.records[i - 1].lines == KeyLine) r.keys.emplace_back(reinterpret_cast<const char*>(key.codes), key.length);
+        else r.keys.emplace_back();
+    }
+    r.stoppedAtLimit = r.refusedPiece < 0 && r.readEnd < r.dataEnd;
     return r;
-}
-
-std::string storedText(const Piece& p) { return p.raw.empty() ? std::string(" ") : p.raw; }
-
-TextView viewOf(const std::string& s) {
-    return TextView(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size()));
-}
-
-QuestionRecord recordOf(const Reading& r, const Record& rec) {
-    QuestionRecord q;
-    for (int k = 1; k <= LinesPerQuestion; ++k)
-        if (rec.piece[k] >= 0) q.lines[k].assign(viewOf(storedText(r.pieces[rec.piece[k]])));
-    if (rec.piece[KeyLine] >= 0) q.keyField.assign(viewOf(storedText(r.pieces[rec.piece[KeyLine]])));
-    return q;
-}
-
-int16_t keyOf(const QuestionRecord& q) {
-    int16_t key = q.keyField.empty() ? int16_t{0} : classifyKey(q.keyField[0]);
-    return key == 0 ? NoKey : key;
-}
-
-// The same bytes through the program's own loader, from a scratch file.
-bool loadWithProgram(std::string_view bytes) {
-    std::string dir = "/tmp";
-    // The stand-in keeps at most 79 characters of a file name.
-    if (const char* t = std::getenv("TMPDIR"); t != nullptr && *t != '\0' && std::strlen(t) < 50) dir = t;
-    std::string pattern = dir + "/khosop-tst-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    bool written = true;
-    for (std::size_t done = 0; done < bytes.size() && written;) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) written = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bool loaded = false;
-    if (written) {
-        dos::File file;
-        dos::assign(file, name.data());
-        testFileEmpty = false;
-        try {
-            loadTestFile(file);
-            loaded = true;
-        } catch (const dos::ProgramExit&) {
-        }
-    }
-    ::unlink(name.data());
-    return loaded;
-}
-
-bool sameAsProgram(const Reading& r) {
-    if (r.refusedPiece >= 0) return testFileEmpty && questionCount == 0;
-    if (testFileEmpty || questionCount != static_cast<int>(r.records.size())) return false;
-    for (int i = 1; i <= questionCount; ++i) {
-        QuestionRecord mine = recordOf(r, r.records[static_cast<std::size_t>(i - 1)]);
-        for (int k = 1; k <= LinesPerQuestion; ++k)
-            if (!(mine.lines[k] == questions[i].lines[k].view())) return false;
-        if (!(mine.keyField == questions[i].keyField.view()) || keyOf(mine) != answerKeys[i]) return false;
-    }
-    return true;
 }
 
 std::string number(std::size_t n) { return std::to_string(n); }
@@ -231,7 +135,7 @@ const char* styleName(LabelStyle s) {
 bool onlyBlanksFrom(std::string_view bytes, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
         auto b = static_cast<uint8_t>(bytes[i]);
-        if (!isSkipped(b) && b != ' ' && b != NoBreakSpace) return false;
+        if (!isSkippedByte(b) && b != ' ' && b != NoBreakSpace) return false;
     }
     return true;
 }
@@ -239,19 +143,16 @@ bool onlyBlanksFrom(std::string_view bytes, std::size_t from, std::size_t to) {
 class Checker {
 public:
     Checker(std::string_view bytes, FileKind kind, Language language)
-        : bytes_(bytes), kind_(kind), lang_(language), at_(placesOf(bytes)), r_(readAsTheLoader(bytes, at_)) {}
+        : bytes_(bytes), kind_(kind), lang_(language), at_(placesOf(bytes)), r_(readWithTheLoader(bytes, at_)) {}
 
     CheckResult run() {
         result_.kind = kind_;
-        bool loaded = loadWithProgram(bytes_);
-        if (!loaded || !sameAsProgram(r_)) add(0, Severity::Error, say(lang_, Msg::Mismatch));
-
         checkBytes();
         checkStructure();
         checkLongLines();
         for (std::size_t i = 0; i < r_.records.size(); ++i) {
             int q = static_cast<int>(i) + 1;
-            QuestionRecord rec = recordOf(r_, r_.records[i]);
+            const QuestionRecord& rec = questions[q];
             checkWidths(q, r_.records[i], rec);
             if (kind_ == FileKind::Test) checkQuestion(q, r_.records[i], rec);
         }
@@ -259,7 +160,7 @@ public:
         result_.refused = r_.refusedPiece >= 0;
         if (!result_.refused) {
             result_.questionCount = static_cast<int>(r_.records.size());
-            for (const Record& rec : r_.records) result_.optionCounts.push_back(optionCount(recordOf(r_, rec)));
+            for (int q = 1; q <= result_.questionCount; ++q) result_.optionCounts.push_back(optionCount(questions[q]));
         }
         for (Diagnostic& d : result_.diagnostics)
             if (d.question == 0) d.question = questionAt(d.line);
@@ -312,7 +213,7 @@ private:
             } else if (b == CarriageReturn) {
                 if (i + 1 < r_.dataEnd && bytes_[i + 1] != '\n') lines[w.line].crAlone = true;
             } else if (b == LineFeed) {
-            } else if (isSkipped(b)) {
+            } else if (isSkippedByte(b)) {
                 lines[w.line].controls.note(b, w.column);
             } else if (b != NoBreakSpace && b != charset::UnderlineSwitch &&
                        font::glyphClass(b) == font::GlyphClass::NoGlyph) {
@@ -410,7 +311,7 @@ private:
             std::size_t length = 0;
             int m = j;
             while (m < count) {
-                length += r_.pieces[static_cast<std::size_t>(m)].raw.size();
+                length += r_.pieces[static_cast<std::size_t>(m)].length;
                 if (!r_.pieces[static_cast<std::size_t>(m)].cut) break;
                 ++m;
             }
@@ -468,9 +369,9 @@ private:
         for (int k = 1; k <= LinesPerQuestion; ++k) {
             if (rec.piece[k] < 0) continue;
             TextView line = question.lines[k];
-            int x = k >= 2 && isOptionLine(line) ? OptionLeft : TextLeft;
+            int x = k >= 2 && isOptionLine(line) ? OptionTextX : QuestionTextX;
             int cells = charset::cellCount(line);
-            int fit = (RightEdge - x + 1) / 8;
+            int fit = cellsFromX(x);
             if (cells > fit)
                 add(lineOf(rec.piece[k]), Severity::Warning,
                     say(lang_, Msg::TooWide,
@@ -485,24 +386,24 @@ private:
         const std::string qs = number(static_cast<std::size_t>(q));
         int16_t key = NoKey;
         if (rec.lines == KeyLine) {
-            const Piece& keyPiece = r_.pieces[static_cast<std::size_t>(rec.piece[KeyLine])];
-            const std::size_t at = keyPiece.line;
-            if (keyPiece.raw.empty()) {
+            const std::string& keyLine = r_.keys[static_cast<std::size_t>(q - 1)];
+            const std::size_t at = lineOf(rec.piece[KeyLine]);
+            if (keyLine.empty()) {
                 add(at, Severity::Error, say(lang_, Msg::KeyEmpty, {qs}), q);
-            } else if (keyPiece.raw[0] == ' ') {
+            } else if (keyLine[0] == ' ') {
                 add(at, Severity::Error, say(lang_, Msg::KeyBlank, {qs}), q);
-            } else if (classifyKey(static_cast<uint8_t>(keyPiece.raw[0])) == 0) {
+            } else if (classifyKey(static_cast<uint8_t>(keyLine[0])) == 0) {
                 add(at, Severity::Error,
-                    say(lang_, Msg::KeyUnknown, {qs, showCode(static_cast<uint8_t>(keyPiece.raw[0]))}), q);
+                    say(lang_, Msg::KeyUnknown, {qs, showCode(static_cast<uint8_t>(keyLine[0]))}), q);
             } else {
-                key = classifyKey(static_cast<uint8_t>(keyPiece.raw[0]));
-                std::string rest = keyPiece.raw.substr(1);
+                key = answerKeys[q];
+                std::string rest = keyLine.substr(1);
                 while (!rest.empty() && rest.back() == ' ') rest.pop_back();
                 if (rest.size() > 20) rest = rest.substr(0, 20) + "...";
                 if (!rest.empty())
                     add(at, Severity::Warning,
                         say(lang_, Msg::KeyExtra,
-                            {qs, showCode(static_cast<uint8_t>(keyPiece.raw[0])),
+                            {qs, showCode(static_cast<uint8_t>(keyLine[0])),
                              number(static_cast<std::size_t>(key)), showCodes(rest)}),
                         q);
             }

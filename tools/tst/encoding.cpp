@@ -79,7 +79,7 @@ void appendUtf8(std::string& out, char32_t u) {
     }
 }
 
-bool encodeText(std::string_view utf8, std::string& codes, EncodeFault& fault) {
+bool encodeText(std::string_view utf8, std::string& codes, Fault& fault) {
     codes.clear();
     std::size_t i = 0;
     if (utf8.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
@@ -87,7 +87,9 @@ bool encodeText(std::string_view utf8, std::string& codes, EncodeFault& fault) {
     while (i < utf8.size()) {
         char32_t u = 0;
         if (!decodeOne(utf8, i, u)) {
-            fault = {line, column, true, 0, static_cast<uint8_t>(utf8[i])};
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<uint8_t>(utf8[i]));
+            fault = {line, column, {}, Msg::EncodeBadUtf8, {hex}};
             return false;
         }
         if (u == CarriageReturn || u == LineFeed) {
@@ -99,7 +101,7 @@ bool encodeText(std::string_view utf8, std::string& codes, EncodeFault& fault) {
         }
         int code = codeOf(u);
         if (code < 0) {
-            fault = {line, column, false, u, 0};
+            fault = {line, column, {}, Msg::EncodeNoCode, {describeCharacter(u)}};
             return false;
         }
         codes += static_cast<char>(code);
@@ -142,13 +144,10 @@ std::string describeCharacter(char32_t c) {
     return s;
 }
 
-std::string faultMessage(const EncodeFault& fault) {
-    if (fault.invalidUtf8) {
-        char text[64];
-        std::snprintf(text, sizeof text, "error: byte 0x%02X is not valid UTF-8", fault.byte);
-        return text;
-    }
-    return "error: " + describeCharacter(fault.character) + " has no code in the font";
+std::string faultMessage(const Fault& fault) {
+    const std::string what = fault.args.empty() ? std::string() : fault.args.front();
+    if (fault.msg == Msg::EncodeBadUtf8) return "error: byte 0x" + what + " is not valid UTF-8";
+    return "error: " + what + " has no code in the font";
 }
 
 }  // namespace tst

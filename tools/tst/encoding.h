@@ -7,23 +7,17 @@
 #include <string>
 #include <string_view>
 
-namespace tst {
+#include "fault.h"
 
-// Where encoding stopped: the first character without a code, or a byte that
-// is not UTF-8.  Line and column count from 1, the column in characters.
-struct EncodeFault {
-    std::size_t line = 0;
-    std::size_t column = 0;
-    bool invalidUtf8 = false;
-    char32_t character = 0;  // when !invalidUtf8
-    uint8_t byte = 0;        // when invalidUtf8
-};
+namespace tst {
 
 // UTF-8 to the font's code: a leading BOM dropped, CR LF, LF and CR line ends
 // all written as CR LF, a tab kept as byte 9, U+0013 kept as the underline
 // switch.  Returns false, with `fault` set and `codes` holding nothing of use, at the
-// first character the font has no code for.
-bool encodeText(std::string_view utf8, std::string& codes, EncodeFault& fault);
+// first character the font has no code for (Msg::EncodeNoCode) or the first byte
+// that is not UTF-8 (Msg::EncodeBadUtf8); its line and column count from 1, the
+// column in characters.
+bool encodeText(std::string_view utf8, std::string& codes, Fault& fault);
 
 // The font's code to UTF-8 with LF line ends.  A code that stands for no
 // character comes out as U+FFFD and is counted in `unknown`.
@@ -33,8 +27,9 @@ std::string decodeText(std::string_view codes, std::size_t& unknown);
 // name the tool does not know.
 std::string describeCharacter(char32_t c);
 
-// The message of a fault, without the "FILE:LINE:COLUMN: " before it.
-std::string faultMessage(const EncodeFault& fault);
+// The message of an encoding fault in English as a line of its own, "error:
+// ...", without the "FILE:LINE:COLUMN: " before it.
+std::string faultMessage(const Fault& fault);
 
 // Appends one Unicode character as UTF-8.
 void appendUtf8(std::string& out, char32_t u);

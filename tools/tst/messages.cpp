@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <iterator>
 
@@ -45,8 +46,6 @@ constexpr Text texts[] = {
      "โปรแกรมอ่านข้อสอบได้ไม่เกิน 50 ข้อ: ตั้งแต่บรรทัดนี้ไป (อีก {1} บรรทัด) จะไม่ถูกอ่านเลย"},
     {Msg::CtrlZ, "Ctrl-Z at column {1}: the program reads nothing after it ({2})",
      "พบ Ctrl-Z ที่คอลัมน์ {1}: โปรแกรมจะไม่อ่านอะไรหลังจากนี้อีก ({2} ไบต์)"},
-    {Msg::Mismatch, "internal error: this tool read the file differently from the program's loader",
-     "ข้อผิดพลาดภายใน: เครื่องมือนี้อ่านแฟ้มได้ผลต่างจากตัวอ่านแฟ้มของโปรแกรม"},
 
     {Msg::LongLine,
      "line of {1} characters, more than 120: the program breaks it after character 120 and reads the rest as "
@@ -232,43 +231,45 @@ constexpr Text texts[] = {
     {Msg::PreviewNoPictures, "the program refuses this file: no pictures, only index.html written to {1}",
      "โปรแกรมจะไม่รับแฟ้มนี้ จึงไม่มีภาพ เขียนเฉพาะ index.html ลงใน {1}"},
 
-    {Msg::Usage,
-     "usage: khosop-tst COMMAND ARGUMENTS\n"
-     "\n"
-     "  check FILE...          report what the program will make of each test file,\n"
-     "                         as FILE:LINE: error: ... or FILE:LINE: warning: ...,\n"
-     "                         then one summary line per file\n"
-     "  encode IN.txt OUT.TST  UTF-8 to the font's code with CR LF line ends, then check\n"
-     "                         the result as check does (messages name IN.txt)\n"
-     "  decode FILE.TST        the font's code to UTF-8 on standard output\n"
-     "  aiken IN.txt OUT.TST   a test in the Aiken text format to the program's format\n"
-     "  preview FILE.TST OUTDIR [--adapter vga|hercules] [--key]\n"
-     "                         one PNG per question as the program shows it (with --key\n"
-     "                         the right answer highlighted) and OUTDIR/index.html;\n"
-     "                         for HELP.TXT one PNG per page as the help viewer shows it\n"
-     "  --help                 this text\n"
-     "\n"
+    {Msg::UsageHead, "usage: khosop-tst COMMAND ARGUMENTS\n", "วิธีใช้: khosop-tst คำสั่ง แฟ้มและตัวเลือกของคำสั่ง\n"},
+    {Msg::CheckArguments, "FILE...", "แฟ้ม..."},
+    {Msg::CheckSummary,
+     "report what the program will make of each test file,\n"
+     "as FILE:LINE: error: ... or FILE:LINE: warning: ...,\n"
+     "then one summary line per file",
+     "ตรวจว่าโปรแกรมจะอ่านแฟ้มข้อสอบแต่ละแฟ้มอย่างไร แจ้งเป็น\n"
+     "แฟ้ม:บรรทัด: ข้อผิดพลาด: ... หรือ แฟ้ม:บรรทัด: คำเตือน: ...\n"
+     "แล้วสรุปแฟ้มละหนึ่งบรรทัด"},
+    {Msg::EncodeArguments, "IN.txt OUT.TST", "IN.txt OUT.TST"},
+    {Msg::EncodeSummary,
+     "UTF-8 to the font's code with CR LF line ends, then check\n"
+     "the result as check does (messages name IN.txt)",
+     "แปลง UTF-8 เป็นรหัสอักษรของโปรแกรม ขึ้นบรรทัดด้วย CR LF\n"
+     "แล้วตรวจผลแบบเดียวกับ check (ข้อความอ้างถึง IN.txt)"},
+    {Msg::DecodeArguments, "FILE.TST", "แฟ้ม.TST"},
+    {Msg::DecodeSummary, "the font's code to UTF-8 on standard output",
+     "แปลงรหัสอักษรของโปรแกรมเป็น UTF-8 ออกทางเอาต์พุตมาตรฐาน"},
+    {Msg::AikenArguments, "IN.txt OUT.TST", "IN.txt OUT.TST"},
+    {Msg::AikenSummary, "a test in the Aiken text format to the program's format",
+     "แปลงข้อสอบรูปแบบ Aiken เป็นรูปแบบของโปรแกรม"},
+    {Msg::PreviewArguments, "FILE.TST OUTDIR [--adapter vga|hercules] [--key]",
+     "แฟ้ม.TST โฟลเดอร์ [--adapter vga|hercules] [--key]"},
+    {Msg::PreviewSummary,
+     "one PNG per question as the program shows it (with --key\n"
+     "the right answer highlighted) and OUTDIR/index.html;\n"
+     "for HELP.TXT one PNG per page as the help viewer shows it",
+     "ภาพ PNG ข้อละหนึ่งภาพแบบที่โปรแกรมแสดง (--key วางแถบเลือก\n"
+     "ไว้ที่คำตอบที่ถูก) และ index.html ในโฟลเดอร์นั้น สำหรับ\n"
+     "HELP.TXT ได้ภาพหน้าละหนึ่งภาพแบบที่หน้าจอคำแนะนำแสดง"},
+    {Msg::HelpArguments, "", ""},
+    {Msg::HelpSummary, "this text", "ข้อความนี้"},
+    {Msg::UsageFoot,
      "Exit status: 0 nothing to report, 1 warnings only, 2 errors (a file the program\n"
      "refuses, a question no answer can get right, a file that cannot be read or\n"
      "written, wrong arguments).  encode and aiken exit 0 once they have written a file\n"
      "without errors.  A file named HELP.TXT is checked as the help text: pages, not\n"
      "questions.  Messages are in Thai when the locale (LC_ALL, LC_MESSAGES or LANG)\n"
      "begins with \"th\".\n",
-     "วิธีใช้: khosop-tst คำสั่ง แฟ้มและตัวเลือกของคำสั่ง\n"
-     "\n"
-     "  check แฟ้ม...           ตรวจว่าโปรแกรมจะอ่านแฟ้มข้อสอบแต่ละแฟ้มอย่างไร แจ้งเป็น\n"
-     "                         แฟ้ม:บรรทัด: ข้อผิดพลาด: ... หรือ แฟ้ม:บรรทัด: คำเตือน: ...\n"
-     "                         แล้วสรุปแฟ้มละหนึ่งบรรทัด\n"
-     "  encode IN.txt OUT.TST  แปลง UTF-8 เป็นรหัสอักษรของโปรแกรม ขึ้นบรรทัดด้วย CR LF\n"
-     "                         แล้วตรวจผลแบบเดียวกับ check (ข้อความอ้างถึง IN.txt)\n"
-     "  decode แฟ้ม.TST         แปลงรหัสอักษรของโปรแกรมเป็น UTF-8 ออกทางเอาต์พุตมาตรฐาน\n"
-     "  aiken IN.txt OUT.TST   แปลงข้อสอบรูปแบบ Aiken เป็นรูปแบบของโปรแกรม\n"
-     "  preview แฟ้ม.TST โฟลเดอร์ [--adapter vga|hercules] [--key]\n"
-     "                         ภาพ PNG ข้อละหนึ่งภาพแบบที่โปรแกรมแสดง (--key วางแถบเลือก\n"
-     "                         ไว้ที่คำตอบที่ถูก) และ index.html ในโฟลเดอร์นั้น สำหรับ\n"
-     "                         HELP.TXT ได้ภาพหน้าละหนึ่งภาพแบบที่หน้าจอคำแนะนำแสดง\n"
-     "  --help                 ข้อความนี้\n"
-     "\n"
      "สถานะเมื่อจบ: 0 ไม่มีอะไรต้องแจ้ง, 1 มีเฉพาะคำเตือน, 2 มีข้อผิดพลาด (แฟ้มที่โปรแกรมไม่รับ\n"
      "ข้อที่ไม่มีคำตอบใดถูกได้ แฟ้มที่อ่านหรือเขียนไม่ได้ หรือสั่งงานผิด)  encode และ aiken\n"
      "จบด้วย 0 เมื่อเขียนแฟ้มได้โดยไม่มีข้อผิดพลาด  แฟ้มชื่อ HELP.TXT ตรวจเป็นคำแนะนำ (หน้า\n"
@@ -276,12 +277,187 @@ constexpr Text texts[] = {
      "ขึ้นต้นด้วย \"th\"\n"},
     {Msg::UnknownCommand, "unknown command \"{1}\"", "ไม่รู้จักคำสั่ง \"{1}\""},
     {Msg::BadArguments, "wrong arguments for {1}", "แฟ้มหรือตัวเลือกของคำสั่ง {1} ไม่ถูกต้อง"},
+
+    {Msg::RecordEmpty, "the file is empty", "แฟ้มว่างเปล่า"},
+    {Msg::RecordNotRecord, "not a class record: its first column is not \"format\"",
+     "ไม่ใช่แฟ้มบันทึกผลการสอบ: คอลัมน์แรกไม่ใช่ \"format\""},
+    {Msg::RecordTornQuote, "torn: it ends inside a quoted field (the file was cut short)",
+     "แฟ้มขาด: จบกลางช่องข้อมูลที่อยู่ในเครื่องหมายคำพูด (แฟ้มถูกตัดก่อนจบ)"},
+    {Msg::RecordBadQuote, "line {1}: a quote inside a field or after its closing quote: not CSV as records are written",
+     "บรรทัดที่ {1}: มีเครื่องหมายคำพูดอยู่กลางช่องข้อมูลหรือหลังเครื่องหมายปิด ไม่ใช่ CSV แบบที่แฟ้มบันทึกผลเขียน"},
+    {Msg::RecordNoData, "torn: it has the header and no data row", "แฟ้มขาด: มีแต่แถวหัวตาราง ไม่มีแถวข้อมูล"},
+    {Msg::RecordExtraRows, "it has more than one data row: a record holds one attempt",
+     "มีแถวข้อมูลมากกว่าหนึ่งแถว แต่แฟ้มบันทึกผลหนึ่งแฟ้มเก็บการสอบครั้งเดียว"},
+    {Msg::RecordTorn, "torn: its data row has no line end (the file was cut short)",
+     "แฟ้มขาด: แถวข้อมูลไม่มีการขึ้นบรรทัดใหม่ปิดท้าย (แฟ้มถูกตัดก่อนจบ)"},
+    {Msg::RecordOtherFormat, "it is of format \"{1}\"; this tool reads khosop-attempt/1",
+     "เป็นรูปแบบ \"{1}\" แต่เครื่องมือนี้อ่านได้เฉพาะ khosop-attempt/1"},
+    {Msg::RecordColumnMissing, "column \"{1}\" is missing", "ไม่มีคอลัมน์ \"{1}\""},
+    {Msg::RecordColumnPlace, "column {1} is \"{2}\" where \"{3}\" belongs",
+     "คอลัมน์ที่ {1} เป็น \"{2}\" แต่ตรงนี้ต้องเป็น \"{3}\""},
+    {Msg::RecordBadValue, "{1} is \"{2}\": {3}", "{1} มีค่า \"{2}\": {3}"},
+    {Msg::ExpectRange, "not a number from {1} to {2}", "ไม่ใช่ตัวเลขตั้งแต่ {1} ถึง {2}"},
+    {Msg::ExpectHex, "not 64 lower-case hexadecimal digits", "ไม่ใช่เลขฐานสิบหกตัวพิมพ์เล็ก 64 หลัก"},
+    {Msg::ExpectTime, "not a time such as 2024-03-05T09:05:07+07:00",
+     "ไม่ใช่เวลาในรูปแบบเช่น 2024-03-05T09:05:07+07:00"},
+    {Msg::ExpectWhole, "not a whole number of seconds", "ไม่ใช่จำนวนวินาทีเต็ม"},
+    {Msg::ExpectTenths, "not seconds with one decimal, such as 12.5",
+     "ไม่ใช่จำนวนวินาทีที่มีทศนิยมหนึ่งตำแหน่ง เช่น 12.5"},
+    {Msg::RecordColumnCounts, "it has {1} a, {2} k and {3} s columns, but questions is {4}",
+     "มีคอลัมน์ a {1} คอลัมน์ k {2} คอลัมน์ และ s {3} คอลัมน์ แต่ questions คือ {4}"},
+    {Msg::RecordFieldCount, "its data row has {1} fields, its header {2}",
+     "แถวข้อมูลมี {1} ช่อง แต่แถวหัวตารางมี {2} ช่อง"},
+    {Msg::RecordNotUtf8, "{1} is not UTF-8 (byte 0x{2} at byte {3})",
+     "{1} ไม่ใช่ UTF-8 (ไบต์ 0x{2} ที่ไบต์ที่ {3})"},
+    {Msg::RecordRightMismatch, "right is {1}, but its answers and keys give {2}",
+     "right คือ {1} แต่คำตอบและเฉลยในแฟ้มให้ {2}"},
+    {Msg::RecordPercentMismatch, "percent is {1}, but {2} right of {3} is {4} percent",
+     "percent คือ {1} แต่ตอบถูก {2} จาก {3} ข้อคิดเป็นร้อยละ {4}"},
+    {Msg::RecordGradeMismatch, "grade is {1}, but {2} percent is grade {3}",
+     "grade คือ {1} แต่ร้อยละ {2} อยู่ในระดับ {3}"},
+    {Msg::RecordLeftOut, "left out: {1}", "ไม่นำมานับ: {1}"},
+    {Msg::RecordQuestionsVsTest, "it has {1} questions, but {2} has {3}",
+     "แฟ้มนี้มี {1} ข้อ แต่ {2} มี {3} ข้อ"},
+    {Msg::RecordOtherKeys,
+     "its questions or keys differ from those of the other records of {1} with the same test_sha256",
+     "จำนวนข้อหรือเฉลยต่างจากแฟ้มบันทึกผลอื่นของ {1} ที่มี test_sha256 เดียวกัน"},
+    {Msg::RecordKeysVsTest, "its key of question {1} is {2}, but {3} gives {4}",
+     "เฉลยข้อ {1} ในแฟ้มนี้คือ {2} แต่ {3} ให้เฉลยเป็น {4}"},
+    {Msg::RecordDuplicate, "the same attempt as {1}: counted once", "เป็นการสอบครั้งเดียวกับ {1} จึงนับครั้งเดียว"},
+    {Msg::FolderAgain, "a folder already read (a link leads back to it): not read again",
+     "เป็นโฟลเดอร์ที่อ่านไปแล้ว (มีลิงก์วนกลับมา) จึงไม่อ่านซ้ำ"},
+    {Msg::ResultsTestRefused, "the program refuses this test file: it cannot give the questions",
+     "โปรแกรมไม่รับแฟ้มข้อสอบนี้ จึงใช้เป็นข้อสอบของรายงานไม่ได้"},
+    {Msg::ResultsNoPictures, "the questions cannot be drawn: {1}", "วาดภาพข้อสอบไม่ได้: {1}"},
+    {Msg::ResultsSpool, "no room for the combined table", "ไม่มีที่พอสำหรับตารางรวม"},
+    {Msg::ResultsVersions,
+     "the records of {1} are of {2} different versions of the test file (the test was changed between sittings): "
+     "each is reported on its own",
+     "แฟ้มบันทึกผลของ {1} มาจากแฟ้มข้อสอบ {2} ฉบับที่ต่างกัน (มีการแก้ข้อสอบระหว่างการสอบแต่ละครั้ง) "
+     "จึงรายงานแยกกันทีละฉบับ"},
+    {Msg::ResultsTestUnmatched, "its SHA-256 {1} is the test_sha256 of no record read",
+     "ค่า SHA-256 ของแฟ้มนี้ {1} ไม่ตรงกับ test_sha256 ของแฟ้มบันทึกผลใดเลย"},
+    {Msg::ResultsNoRecords, "no class records found", "ไม่พบแฟ้มบันทึกผลการสอบ"},
+    {Msg::ResultsArguments, "[--test FILE.TST]... [--csv OUT] [--html OUT] PATH...",
+     "[--test แฟ้ม.TST]... [--csv OUT] [--html OUT] แฟ้มหรือโฟลเดอร์..."},
+    {Msg::ResultsSummary,
+     "the teacher's report over class records (files and\n"
+     "folders of them): scores, class figures, and each\n"
+     "question's facility, D, r, option shares and flags;\n"
+     "--test gives the questions' texts and pictures,\n"
+     "--csv every attempt and OUT-items one row a question,\n"
+     "--html one self-contained page",
+     "รายงานผลการสอบจากแฟ้มบันทึกผล: คะแนน ค่าสถิติของชั้นเรียน\n"
+     "และค่าความยาก D r สัดส่วนการเลือกตัวเลือก และข้อสังเกต\n"
+     "ของแต่ละข้อ  --test ให้ข้อความและภาพของข้อสอบ\n"
+     "--csv ตารางการสอบทุกครั้ง และ OUT-items ข้อละหนึ่งแถว\n"
+     "--html หน้าเว็บหน้าเดียวที่มีทุกอย่างในตัว"},
+    {Msg::FlagEasy, "easy", "ง่ายมาก"},
+    {Msg::FlagHard, "hard", "ยากมาก"},
+    {Msg::FlagWeak, "weak", "จำแนกได้น้อย"},
+    {Msg::FlagNegative, "negative", "จำแนกกลับทาง"},
+    {Msg::FlagKey, "key", "ตรวจเฉลย"},
+    {Msg::FlagIdle, "idle", "ตัวเลือกไม่มีคนเลือก"},
+    {Msg::FlagBlank, "blank", "เว้นว่างมาก"},
+    {Msg::AdviceKey, "more of the upper group chose {1} ({2}) than the key {3} ({4}): check the key",
+     "กลุ่มเก่งเลือก {1} ({2}) มากกว่าเฉลย {3} ({4}): ตรวจว่าเฉลยถูกหรือไม่"},
+    {Msg::AdviceNegative, "weaker learners did better on it than stronger ones (r {1}): check the key, then the wording",
+     "ผู้สอบกลุ่มอ่อนทำข้อนี้ได้ดีกว่ากลุ่มเก่ง (r {1}): ตรวจเฉลยก่อน แล้วตรวจถ้อยคำ"},
+    {Msg::AdviceWeak,
+     "it tells strong learners from weak ones little (r {1}): look for a second right answer, an unclear wording or "
+     "a clue",
+     "ข้อนี้แยกผู้เก่งกับผู้อ่อนได้น้อย (r {1}): ดูว่ามีคำตอบถูกสองตัว ถ้อยคำกำกวม หรือมีคำใบ้หรือไม่"},
+    {Msg::AdviceHard, "only {1} got it right: check the key and the wording, and whether it was taught",
+     "ตอบถูกเพียง {1}: ตรวจเฉลยและถ้อยคำ และดูว่าได้สอนเรื่องนี้แล้วหรือยัง"},
+    {Msg::AdviceBlank, "{1} left it blank: it may be unclear, too long, or not taught",
+     "เว้นว่าง {1}: ข้อนี้อาจไม่ชัดเจน ยาวเกินไป หรือยังไม่ได้สอน"},
+    {Msg::AdviceIdle, "nobody chose option {1}: put in its place a wrong answer that a learner might believe",
+     "ไม่มีใครเลือกตัวเลือก {1}: ให้เปลี่ยนเป็นตัวลวงที่ผู้สอบอาจเชื่อว่าถูก"},
+    {Msg::AdviceEasy, "{1} got it right: it tells learners apart little; keep it as a warm-up or make its wrong "
+                      "answers more believable",
+     "ตอบถูก {1}: ข้อนี้แยกผู้สอบได้น้อย ใช้เป็นข้ออุ่นเครื่อง หรือปรับตัวลวงให้น่าเชื่อขึ้น"},
+    {Msg::NoteOneAttempt,
+     "one attempt only: r, KR-20 and SEM need scores that vary and are left empty, and D compares the attempt with "
+     "itself",
+     "มีการสอบเพียงครั้งเดียว: r, KR-20 และ SEM ต้องใช้คะแนนที่แตกต่างกัน จึงเว้นว่างไว้ และ D เทียบการสอบครั้งนี้กับตัวเอง"},
+    {Msg::NoteSameScores, "every attempt has the same score: KR-20 and SEM, and r where it needs it, are left empty",
+     "ทุกคนได้คะแนนเท่ากัน: KR-20 และ SEM รวมทั้ง r ที่ต้องใช้ความแตกต่างของคะแนน จึงเว้นว่างไว้"},
+    {Msg::NoteOneQuestion, "one question: KR-20 and SEM need two or more and are left empty",
+     "มีข้อสอบเพียงข้อเดียว: KR-20 และ SEM ต้องมีอย่างน้อยสองข้อ จึงเว้นว่างไว้"},
+    {Msg::NoteSmallGroups, "the upper and lower groups hold {1} each: D and the groups' shares rest on few learners",
+     "กลุ่มเก่งและกลุ่มอ่อนมีกลุ่มละ {1} คน: D และสัดส่วนในแต่ละกลุ่มจึงอาศัยผู้สอบเพียงไม่กี่คน"},
+    {Msg::ReportGroup, "{1}, {2}; test_sha256 {3}", "การสอบ {1} ครั้ง ข้อสอบ {2} ข้อ; test_sha256 {3}"},
+    {Msg::ReportQuestionsFrom, "questions from {1}", "ข้อสอบจาก {1}"},
+    {Msg::ReportNote, "note: {1}", "หมายเหตุ: {1}"},
+    {Msg::ReportLearners, "Learners, by score", "ผู้สอบ เรียงตามคะแนน"},
+    {Msg::ColumnScore, "score", "คะแนน"},
+    {Msg::ColumnPercent, "percent", "ร้อยละ"},
+    {Msg::ColumnGrade, "grade", "ระดับ"},
+    {Msg::ColumnTime, "time", "เวลา"},
+    {Msg::ColumnStation, "station", "เครื่อง"},
+    {Msg::ColumnName, "name", "ชื่อ"},
+    {Msg::ReportClass, "The class", "ภาพรวมของชั้นเรียน"},
+    {Msg::ReportScores, "attempts {1}   mean {2}   median {3}   σ {4}   min {5}   max {6}",
+     "จำนวนครั้ง {1}   ค่าเฉลี่ย {2}   มัธยฐาน {3}   ส่วนเบี่ยงเบนมาตรฐาน σ {4}   ต่ำสุด {5}   สูงสุด {6}"},
+    {Msg::ReportReliability, "KR-20 {1}   SEM {2}", "ความเชื่อมั่น KR-20 {1}   ความคลาดเคลื่อนมาตรฐานของการวัด SEM {2}"},
+    {Msg::ReportGrades, "grades   1: {1}   2: {2}   3: {3}   4: {4}   5: {5}",
+     "ระดับผลการสอบ   1: {1}   2: {2}   3: {3}   4: {4}   5: {5}"},
+    {Msg::ReportGroupSize, "upper and lower groups: {1} each", "กลุ่มเก่งและกลุ่มอ่อน: กลุ่มละ {1} คน"},
+    {Msg::ReportQuestions, "Questions", "ข้อสอบรายข้อ"},
+    {Msg::ColumnQuestion, "q", "ข้อ"},
+    {Msg::ColumnKey, "key", "เฉลย"},
+    {Msg::ColumnKeyShare, "key share", "เลือกเฉลย"},
+    {Msg::ColumnWrong, "most chosen wrong", "ตัวลวงที่เลือกมากสุด"},
+    {Msg::ColumnFlags, "flags", "ข้อสังเกต"},
+    {Msg::ReportFlagged, "Questions to look at", "ข้อที่ควรตรวจ"},
+    {Msg::ReportNoFlags, "no question is flagged", "ไม่มีข้อที่ต้องตรวจ"},
+    {Msg::ReportFiles, "{1} read: {2} in {3}; {4} counted once; {5} left out",
+     "อ่านแฟ้ม {1} แฟ้ม: การสอบ {2} ครั้งใน {3} กลุ่ม; แฟ้มซ้ำ {4} แฟ้มนับครั้งเดียว; ไม่นำมานับ {5} แฟ้ม"},
+    {Msg::PageTitle, "Class report", "รายงานผลการสอบ"},
+    {Msg::PageProblems, "{1} files left out or not read", "แฟ้มที่ไม่ได้นำมานับหรืออ่านไม่ได้ {1} แฟ้ม"},
+    {Msg::PageHistogram, "Scores", "การกระจายของคะแนน"},
+    {Msg::PageMap, "Map of the questions", "แผนภาพข้อสอบ"},
+    {Msg::PageMapNote,
+     "Each question by its facility p (across) and its r (up); red ones are flagged. The dashed lines are where the "
+     "flags begin: p 0.20 and 0.90, r 0 and 0.20.",
+     "ข้อสอบแต่ละข้อวางตามค่าความยาก p (แนวนอน) และค่า r (แนวตั้ง) จุดสีแดงคือข้อที่มีข้อสังเกต "
+     "เส้นประคือเกณฑ์ของข้อสังเกต: p 0.20 และ 0.90, r 0 และ 0.20"},
+    {Msg::PageMapUndefined, "not on the map (r is empty): {1}", "ไม่อยู่ในแผนภาพ (ไม่มีค่า r): {1}"},
+    {Msg::PageOverall, "all", "ทุกคน"},
+    {Msg::PageUpper, "upper group", "กลุ่มเก่ง"},
+    {Msg::PageLower, "lower group", "กลุ่มอ่อน"},
+    {Msg::PageBlank, "blank", "ไม่ตอบ"},
+    {Msg::PageKeyMark, "(key)", "(เฉลย)"},
+    {Msg::PageAttempts, "attempts", "จำนวนครั้งที่สอบ"},
+    {Msg::PageMean, "mean", "ค่าเฉลี่ย"},
+    {Msg::PageMedian, "median", "มัธยฐาน"},
+    {Msg::PageSigma, "standard deviation σ", "ส่วนเบี่ยงเบนมาตรฐาน σ"},
+    {Msg::PageMin, "lowest", "ต่ำสุด"},
+    {Msg::PageMax, "highest", "สูงสุด"},
+    {Msg::PageGrade, "grade {1}", "ระดับ {1}"},
+    {Msg::PageGroupSize, "upper and lower groups, each", "จำนวนคนในกลุ่มเก่งและกลุ่มอ่อน กลุ่มละ"},
+    {Msg::AttemptNoun, "attempt", "ครั้ง"},
+    {Msg::FileNoun, "file", "แฟ้ม"},
+    {Msg::GroupNoun, "group", "กลุ่ม"},
+    {Msg::DuplicateNoun, "duplicate", "แฟ้ม"},
+    {Msg::AdviceIdleMany, "nobody chose options {1}: put in their place wrong answers that a learner might believe",
+     "ไม่มีใครเลือกตัวเลือก {1}: ให้เปลี่ยนเป็นตัวลวงที่ผู้สอบอาจเชื่อว่าถูก"},
+    {Msg::RecordExtraColumn, "column {1}, \"{2}\", is not a column of a record", "คอลัมน์ที่ {1} \"{2}\" ไม่ใช่คอลัมน์ของแฟ้มบันทึกผล"},
 };
 
+// Every message has its row, in the order of the enumeration, so a message's
+// row is found by its number.
+constexpr bool everyMessageHasItsRow() {
+    if (std::size(texts) != static_cast<std::size_t>(Msg::Count)) return false;
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        if (texts[i].msg != static_cast<Msg>(i)) return false;
+    return true;
+}
+static_assert(everyMessageHasItsRow(), "every Msg needs its row in texts, in the order of the enumeration");
+
 const Text& textOf(Msg msg) {
-    for (const Text& t : texts)
-        if (t.msg == msg) return t;
-    return texts[0];  // every Msg has a row; this is never reached
+    const auto i = static_cast<std::size_t>(msg);
+    return i < std::size(texts) ? texts[i] : texts[0];
 }
 
 }  // namespace
@@ -296,7 +472,10 @@ Language environmentLanguage() {
     return languageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
-std::string say(Language language, Msg msg, std::initializer_list<std::string_view> args) {
+namespace {
+
+template <class Args>
+std::string fill(Language language, Msg msg, const Args& args) {
     const Text& t = textOf(msg);
     std::string_view format = language == Language::Thai ? t.thai : t.english;
     std::string out;
@@ -304,7 +483,7 @@ std::string say(Language language, Msg msg, std::initializer_list<std::string_vi
         if (format[i] == '{' && i + 2 < format.size() && format[i + 2] == '}' && format[i + 1] >= '1' &&
             format[i + 1] <= '9') {
             auto n = static_cast<std::size_t>(format[i + 1] - '1');
-            if (n < args.size()) out += *(args.begin() + n);
+            if (n < args.size()) out += *(args.begin() + static_cast<std::ptrdiff_t>(n));
             i += 2;
         } else {
             out += format[i];
@@ -312,6 +491,14 @@ std::string say(Language language, Msg msg, std::initializer_list<std::string_vi
     }
     return out;
 }
+
+}  // namespace
+
+std::string say(Language language, Msg msg, std::initializer_list<std::string_view> args) {
+    return fill(language, msg, args);
+}
+
+std::string say(Language language, Msg msg, const std::vector<std::string>& args) { return fill(language, msg, args); }
 
 std::string countOf(Language language, long n, Msg noun) {
     if (language == Language::Thai) return std::to_string(n);

@@ -22,7 +22,8 @@ add_library(khosop_graph STATIC ${GRAPH_SOURCES})
 target_include_directories(khosop_graph PUBLIC platform/graph)
 
 # What every host shares, with the screenshot writer that needs no libpng.
-add_library(khosop_host STATIC platform/host/host.cpp platform/host/bios_key_table.cpp ${WEB_DIR}/png_writer_stored.cpp)
+add_library(khosop_host STATIC platform/host/host.cpp platform/host/bios_key_table.cpp platform/host/png_stored.cpp
+            ${WEB_DIR}/png_writer_stored.cpp)
 target_include_directories(khosop_host PUBLIC platform/host)
 target_link_libraries(khosop_host PUBLIC khosop_graph)
 
@@ -45,17 +46,14 @@ target_link_libraries(khosop_host_choice PUBLIC khosop_host khosop_host_headless
 file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 add_library(khosop_core STATIC ${CORE_SOURCES})
 target_include_directories(khosop_core PUBLIC src)
+target_compile_options(khosop_core PRIVATE ${KHOSOP_PROGRAM_RULES})
 target_link_libraries(khosop_core PUBLIC khosop_dos khosop_graph)
 
 # The teacher's tool, without its command line's main: the page checks and
-# encodes dropped files with it.
-file(GLOB TST_SOURCES CONFIGURE_DEPENDS tools/tst/*.cpp)
-list(FILTER TST_SOURCES EXCLUDE REGEX ".*/tools/tst/(main|word_breaks_libthai)\\.cpp$")
-# Thai words: the browser's word breaker in place of libthai's.
-list(APPEND TST_SOURCES ${WEB_DIR}/word_breaks_web.cpp)
-add_library(khosop_tst STATIC ${TST_SOURCES})
-target_include_directories(khosop_tst PUBLIC tools/tst PRIVATE platform/host)
-target_link_libraries(khosop_tst PUBLIC khosop_core)
+# encodes dropped files with it.  Thai words: the browser's word breaker in
+# place of libthai's.
+include(tools/tst/library.cmake)
+target_sources(khosop_tst PRIVATE ${WEB_DIR}/word_breaks_web.cpp)
 
 # The program's directory: the files the native build makes, by the same names.
 file(GLOB DATA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/source/*.txt)
@@ -74,12 +72,17 @@ foreach(f ${DATA_SOURCES} ${DATA_FILES})
 endforeach()
 add_custom_target(web_files DEPENDS ${WEB_FILES})
 
-# The page: shell.html with page.css and page.js put inside it.
+# The page: shell.html with page.css and the page's script put inside it.
+# The script is its modules joined in this order (page.js says what each is).
+set(PAGE_MODULES page rules storage screen speaker keys host files records teacher panels)
+list(TRANSFORM PAGE_MODULES PREPEND ${WEB_DIR}/page/ OUTPUT_VARIABLE PAGE_SCRIPTS)
+list(TRANSFORM PAGE_SCRIPTS APPEND .js)
+list(JOIN PAGE_MODULES "," PAGE_MODULE_LIST)
 set(SHELL ${CMAKE_BINARY_DIR}/shell.html)
 add_custom_command(OUTPUT ${SHELL}
   COMMAND ${CMAKE_COMMAND} -DIN=${WEB_DIR}/page/shell.html -DSTYLE=${WEB_DIR}/page/page.css
-          -DSCRIPT=${WEB_DIR}/page/page.js -DOUT=${SHELL} -P ${WEB_DIR}/make_shell.cmake
-  DEPENDS ${WEB_DIR}/page/shell.html ${WEB_DIR}/page/page.css ${WEB_DIR}/page/page.js ${WEB_DIR}/make_shell.cmake)
+          -DSCRIPT_DIR=${WEB_DIR}/page -DMODULES=${PAGE_MODULE_LIST} -DOUT=${SHELL} -P ${WEB_DIR}/make_shell.cmake
+  DEPENDS ${WEB_DIR}/page/shell.html ${WEB_DIR}/page/page.css ${PAGE_SCRIPTS} ${WEB_DIR}/make_shell.cmake)
 add_custom_target(web_shell DEPENDS ${SHELL})
 
 set(WEB_LINK_OPTIONS
@@ -87,12 +90,15 @@ set(WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=createKhosop -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -lidbfs.js -sMINIFY_HTML=0
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_import','_khosop_import_report','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_import','_khosop_import_report','_khosop_test_name_fits','_khosop_fit_picture','_malloc','_free']"
   --shell-file ${SHELL})
 
 set(SITE ${CMAKE_BINARY_DIR}/site)
 foreach(page index khosop)
   add_executable(web_${page} ${WEB_DIR}/web_main.cpp ${WEB_DIR}/teacher_files.cpp)
+  # The program's rules the page applies itself.
+  target_sources(web_${page} PRIVATE ${WEB_DIR}/page_rules.cpp)
+  target_include_directories(web_${page} PRIVATE platform/host)
   target_link_libraries(web_${page} PRIVATE khosop_tst khosop_core khosop_host_choice khosop_host_web)
   add_dependencies(web_${page} web_files web_shell)
   set_target_properties(web_${page} PROPERTIES OUTPUT_NAME ${page} SUFFIX ".html"

@@ -16,6 +16,10 @@ struct ModeCase {
     bool mono;
     uint16_t initialColour;
 };
+void PrintTo(const ModeCase& m, std::ostream* os) {
+    PrintTo(m.adapter, os);
+    *os << " driver " << m.driver << " mode " << m.mode;
+}
 
 class Modes : public testing::TestWithParam<ModeCase> {
 protected:
@@ -94,6 +98,7 @@ struct ShapeCase {
     int16_t x1, y1, x2, y2;
     Picture expected;  // screen (0,0)-(5,3)
 };
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class Shapes : public ColourGraph, public testing::WithParamInterface<ShapeCase> {};
 

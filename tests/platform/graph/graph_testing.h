@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "graph.h"
+
+namespace graph {
+// Parameters print by name, so that test names stay the same from build to build.
+inline void PrintTo(Adapter adapter, std::ostream* os) { *os << (adapter == Adapter::Hercules ? "Hercules" : "Vga"); }
+}  // namespace graph
 
 namespace graph_testing {
 

@@ -105,6 +105,7 @@ struct PutCase {
     const char* name;
     uint8_t (*expected)(uint8_t src, uint8_t dst);
 };
+void PrintTo(const PutCase& c, std::ostream* os) { *os << c.name; }
 
 class PutModes : public testing::TestWithParam<std::tuple<graph::Adapter, PutCase>> {
 protected:

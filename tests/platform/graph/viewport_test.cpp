@@ -36,6 +36,7 @@ struct ClipCase {
     const char* name;
     std::function<void()> draw;  // in viewport coordinates
 };
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class Clipping : public ColourGraph, public testing::WithParamInterface<ClipCase> {};
 

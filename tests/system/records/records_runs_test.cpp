@@ -162,6 +162,23 @@ TEST_F(RecordRuns, ARecordTheFolderRefusedWaitsAndGoesInAtTheNextStart) {
     EXPECT_EQ(filesIn(dir / "RESULTS"), waiting);
 }
 
+// A station named by KHOSOP_STATION (as the page names it): the name in
+// its column as given, quoted where CSV wants it, and cleaned in the file name.
+TEST_F(RecordRuns, TheStationsGivenName) {
+    prepare("station");
+    fs::create_directory(dir / "RESULTS");
+    RunResult r = run("Enter " + NameKeys + "Ctrl-C y Enter Esc Esc", {{"KHOSOP_STATION", "Room \"2\", PC 7"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto names = filesIn(dir / "RESULTS");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].substr(0, 37), "TEST1_20240305-090509_Room--2---PC-7_");
+    const std::string bytes = readFile(dir / "RESULTS" / names[0]);
+    EXPECT_NE(bytes.find(",\"Room \"\"2\"\", PC 7\","), std::string::npos);
+    ReadRecord rec = readRecord(bytes);
+    ASSERT_EQ(rec.error, "");
+    EXPECT_EQ(rec["station"], "Room \"2\", PC 7");
+}
+
 TEST_F(RecordRuns, WithRecordingOffNoFileAppears) {
     prepare("off");
     const auto before = filesIn(dir);

@@ -8,12 +8,8 @@
 #include "support/run_program.h"
 #include "tool_run.h"
 #include "ui/charset.h"
-
-// The tool's word breaker, to check its lines against; encoding.cpp is built
-// in by tst_test.cpp.
-#include "../../tools/tst/encoding.h"
-#include "../../tools/tst/word_breaks.cpp"
-#include "../../tools/tst/word_breaks_libthai.cpp"
+#include "encoding.h"
+#include "word_breaks.h"
 
 namespace fs = std::filesystem;
 
@@ -110,7 +106,7 @@ TEST(Aiken, BreaksThaiWithoutBlanksBetweenSyllables) {
 
 std::string codesOf(const std::string& utf8) {
     std::string codes;
-    tst::EncodeFault fault;
+    tst::Fault fault;
     EXPECT_TRUE(tst::encodeText(utf8, codes, fault)) << utf8;
     return codes;
 }

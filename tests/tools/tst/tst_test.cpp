@@ -13,10 +13,7 @@
 #include "testfile/questions.h"
 #include "testrun/question_screen.h"
 #include "ui/charset.h"
-
-// The tool is a program of its own, not part of the library the tests link.
-#include "../../tools/tst/encoding.cpp"
-#include "../../tools/tst/unicode_names.cpp"
+#include "encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +50,7 @@ TEST(Encode, CodesAndLineEnds) {
     };
     for (const auto& c : cases) {
         std::string out;
-        tst::EncodeFault fault;
+        tst::Fault fault;
         ASSERT_TRUE(tst::encodeText(c.in, out, fault)) << c.name;
         EXPECT_EQ(out, c.out) << c.name;
     }
@@ -81,7 +78,7 @@ TEST(Encode, FirstCharacterWithoutCodeStopsWithItsPlaceAndName) {
     };
     for (const auto& c : cases) {
         std::string out;
-        tst::EncodeFault fault;
+        tst::Fault fault;
         ASSERT_FALSE(tst::encodeText(c.in, out, fault)) << c.message;
         EXPECT_EQ(fault.line, c.line) << c.message;
         EXPECT_EQ(fault.column, c.column) << c.message;
@@ -105,7 +102,7 @@ TEST(Decode, EveryCodeWithACharacterComesBack) {
             continue;
         }
         std::string again;
-        tst::EncodeFault fault;
+        tst::Fault fault;
         ASSERT_TRUE(tst::encodeText(text, again, fault)) << code;
         EXPECT_EQ(again, one) << code;
     }
@@ -171,7 +168,7 @@ TEST(SampleTests, LoadWithRightKeysAndLinesThatFit) {
         SCOPED_TRACE(name);
         ++files;
         std::string codes;
-        tst::EncodeFault fault;
+        tst::Fault fault;
         ASSERT_TRUE(tst::encodeText(readFile(entry.path()), codes, fault)) << tst::faultMessage(fault);
         fs::path encoded = dir / name.substr(0, name.size() - 4);
         writeFile(encoded, codes);

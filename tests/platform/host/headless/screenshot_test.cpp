@@ -9,6 +9,7 @@
 #include "dos.h"
 #include "graph.h"
 #include "headless_fixture.h"
+#include "png_stored.h"
 #include "png_writer.h"
 #include "support/png_read.h"
 
@@ -25,16 +26,36 @@ graph::ScreenView viewOf(const std::vector<uint8_t>& pixels, int width, int heig
     return {true, mono, width, height, pixels.data(), background, 1};
 }
 
+// The two screenshot writers, libpng's and the stored one of the browser
+// build, write the same pictures.
+struct Writer {
+    const char* name;
+    bool (*write)(const std::string& path, const graph::ScreenView& view, std::string& error);
+};
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
+
+class ScreenPng : public testing::TestWithParam<Writer> {
+protected:
+    bool write(const fs::path& file, const graph::ScreenView& view, std::string& error) {
+        return GetParam().write(file.string(), view, error);
+    }
+};
+
 }  // namespace
 
-TEST(ScreenPng, ColourNumbersAndThePaletteRoundTrip) {
-    fs::path file = scratchDir("png_colour") / "shot.png";
+INSTANTIATE_TEST_SUITE_P(Writers, ScreenPng,
+                         testing::Values(Writer{"Libpng", host::writeScreenPng},
+                                         Writer{"Stored", host::writeScreenPngStored}),
+                         [](const testing::TestParamInfo<Writer>& i) { return std::string(i.param.name); });
+
+TEST_P(ScreenPng, ColourNumbersAndThePaletteRoundTrip) {
+    fs::path file = scratchDir(std::string("png_colour_") + GetParam().name) / "shot.png";
     const int w = 640, h = 350;
     std::vector<uint8_t> pixels(w * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pixels[y * w + x] = static_cast<uint8_t>((x * 7 + y * 3) % 16);
     std::string error;
-    ASSERT_TRUE(host::writeScreenPng(file.string(), viewOf(pixels, w, h, false, 1), error)) << error;
+    ASSERT_TRUE(write(file, viewOf(pixels, w, h, false, 1), error)) << error;
 
     Png png = readPngIndices(file);
     ASSERT_EQ(png.width, w);
@@ -47,14 +68,14 @@ TEST(ScreenPng, ColourNumbersAndThePaletteRoundTrip) {
     EXPECT_EQ(png.colourAt(1, 0), colour(7));
 }
 
-TEST(ScreenPng, MonochromeScreenIsBlackAndWhite) {
-    fs::path file = scratchDir("png_mono") / "shot.png";
+TEST_P(ScreenPng, MonochromeScreenIsBlackAndWhite) {
+    fs::path file = scratchDir(std::string("png_mono_") + GetParam().name) / "shot.png";
     const int w = 720, h = 348;
     std::vector<uint8_t> pixels(w * h, 0);
     for (int x = 0; x < w; x += 3) pixels[(h - 1) * w + x] = 15;
     pixels[5] = 15;
     std::string error;
-    ASSERT_TRUE(host::writeScreenPng(file.string(), viewOf(pixels, w, h, true, 3), error)) << error;
+    ASSERT_TRUE(write(file, viewOf(pixels, w, h, true, 3), error)) << error;
 
     Png png = readPngIndices(file);
     ASSERT_EQ(png.width, w);
@@ -64,14 +85,14 @@ TEST(ScreenPng, MonochromeScreenIsBlackAndWhite) {
     EXPECT_EQ(png.colourAt(5, 0), colour(15));
 }
 
-TEST(ScreenPng, FailuresAreReportedNotThrown) {
+TEST_P(ScreenPng, FailuresAreReportedNotThrown) {
     std::vector<uint8_t> pixels(640 * 350, 0);
     std::string error;
-    EXPECT_FALSE(host::writeScreenPng("/nonexistent-dir/shot.png", viewOf(pixels, 640, 350, false, 0), error));
+    EXPECT_FALSE(write("/nonexistent-dir/shot.png", viewOf(pixels, 640, 350, false, 0), error));
     EXPECT_FALSE(error.empty());
 }
 
-TEST(ScreenPng, ReaderRefusesWhatIsNoPalettePicture) {
+TEST(ScreenPngReader, RefusesWhatIsNoPalettePicture) {
     fs::path dir = scratchDir("png_refused");
     writeFile(dir / "text.png", "not a picture at all");
     png_image rgb{};

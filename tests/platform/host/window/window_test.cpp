@@ -1,20 +1,26 @@
 // The real program in a real window: started on a virtual X display, driven
 // with synthetic key presses, it must leave cleanly; without a display it
-// must say so and stop.
+// must say so and stop.  The tests wait for what the window shows, read from
+// the display's screen.
 #include "support/run_program.h"
 #include "platform/host/window/virtual_display.h"
+#include "window/picture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -24,17 +30,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs a shell command with DISPLAY set; returns its first line of output.
-std::string commandLine(const std::string& display, const std::string& command) {
+// Runs a shell command with DISPLAY set; returns its output.
+std::string commandOutput(const std::string& display, const std::string& command) {
     std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
     FILE* pipe = popen(full.c_str(), "r");
-    std::string line;
-    if (pipe == nullptr) return line;
-    for (int c; (c = std::fgetc(pipe)) != EOF && c != '\n';) line += static_cast<char>(c);
-    while (std::fgetc(pipe) != EOF) {
-    }
+    std::string out;
+    if (pipe == nullptr) return out;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) out += static_cast<char>(c);
     pclose(pipe);
-    return line;
+    return out;
+}
+
+// The same, its first line.
+std::string commandLine(const std::string& display, const std::string& command) {
+    const std::string out = commandOutput(display, command);
+    return out.substr(0, out.find('\n'));
 }
 
 // The program with the window host, in dir, its output in out.txt and err.txt.
@@ -46,7 +56,49 @@ struct Program {
 
     Program(const fs::path& dir, const std::map<std::string, std::string>& env) {
         pid = fork();
-        if (pid != 0) return;
+        if (pid == 0) start(dir, env);
+#if defined(SYS_pidfd_open)
+        if (pid > 0) endSignal_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#endif
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program() {
+        if (pid > 0 && !poll()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (endSignal_ >= 0) close(endSignal_);
+    }
+
+    bool poll() {
+        if (done) return true;
+        int s = 0;
+        if (waitpid(pid, &s, WNOHANG) == pid) {
+            done = true;
+            status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+        }
+        return done;
+    }
+    // Waits for the end, at most `limit`; returns at once when it has ended.
+    void awaitEnd(std::chrono::milliseconds limit) {
+        if (poll()) return;
+        if (endSignal_ >= 0) {
+            pollfd p{endSignal_, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(std::clamp<int64_t>(limit.count(), 0, 60000)));
+        } else {
+            std::this_thread::sleep_for(std::min(limit, std::chrono::milliseconds(20)));
+        }
+    }
+    // Waits at most `limit` for the end, a guard against a hang, not a timing.
+    bool waitForEnd(std::chrono::seconds limit) {
+        for (const auto giveUp = Clock::now() + limit; !poll() && Clock::now() < giveUp;)
+            awaitEnd(std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now()));
+        return done;
+    }
+
+private:
+    [[noreturn]] static void start(const fs::path& dir, const std::map<std::string, std::string>& env) {
         if (chdir(dir.c_str()) != 0) _exit(126);
         dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
@@ -68,30 +120,8 @@ struct Program {
         execl(KHOSOP_BINARY, KHOSOP_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-    ~Program() {
-        if (pid > 0 && !poll()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
 
-    bool poll() {
-        if (done) return true;
-        int s = 0;
-        if (waitpid(pid, &s, WNOHANG) == pid) {
-            done = true;
-            status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-        }
-        return done;
-    }
-    // Waits at most `limit` for the end, a guard against a hang, not a timing.
-    bool waitForEnd(std::chrono::seconds limit) {
-        for (const auto giveUp = Clock::now() + limit; !poll() && Clock::now() < giveUp;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return done;
-    }
+    int endSignal_ = -1;  // readable once the program has ended (a pidfd)
 };
 
 fs::path programDir(const std::string& name) {
@@ -101,50 +131,95 @@ fs::path programDir(const std::string& name) {
     return dir;
 }
 
-}  // namespace
+// What the window shows, told apart at a few places of the 640 x 350 page
+// (the headless host's screenshots of the same screens show them too).
+enum class Screen {
+    Other,         // nothing of the program's yet, or a screen not looked for
+    Tune,          // the main screen while the opening tune plays: menu item 1 raised, its light edge on top
+    Menu,          // the menu waiting for a key: item 1 pressed in, its dark edge on top
+    Confirmation,  // the question whether to leave: its brown panel in the middle
+    Closing,       // the closing screen: cyan in the middle
+};
 
-TEST(WindowHost, ProgramInAWindowLeavesWithEscapeAndStatusZero) {
-    if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (make test installs it)";
-    VirtualDisplay display;
-    if (!display.running()) GTEST_SKIP() << display.problem();
-
-    fs::path dir = programDir("window_run");
-    Program program(dir, {{"DISPLAY", display.name()}});
-    ASSERT_GT(program.pid, 0);
-
-    std::string window = commandLine(display.name(), "timeout 30 xdotool search --sync --class khosop");
-    if (window.empty()) {
-        program.poll();
-        FAIL() << "no window of class khosop appeared; the program "
-               << (program.done ? "ended with status " + std::to_string(program.status) : "is still running")
-               << "; its errors: " << readFile(dir / "err.txt");
+const char* nameOf(Screen s) {
+    switch (s) {
+        case Screen::Other: return "none of the screens looked for";
+        case Screen::Tune: return "the main screen with the tune playing";
+        case Screen::Menu: return "the menu waiting for a key";
+        case Screen::Confirmation: return "the question whether to leave";
+        case Screen::Closing: return "the closing screen";
     }
-    commandLine(display.name(), "xdotool windowfocus --sync " + window);
-
-    // Esc opens the leave confirmation, Esc there leaves, a key ends the
-    // closing pause; keys go on until the program ends, since one may only
-    // stop the opening tune.
-    int sent = 0;
-    for (const auto giveUp = Clock::now() + std::chrono::seconds(60); !program.poll() && Clock::now() < giveUp;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        if (program.poll()) break;
-        commandLine(display.name(), "xdotool key --clearmodifiers Escape");
-        ++sent;
-    }
-    RecordProperty("escapes", sent);
-    ASSERT_TRUE(program.done) << "still running after " << sent << " presses of Esc";
-    EXPECT_GE(sent, 2);
-    EXPECT_EQ(program.status, 0) << readFile(dir / "err.txt") << readFile(dir / "out.txt");
+    return "?";
 }
 
-// The program in a window on a display of its own, its window up.
+// The page as the display's screen shows it: the 4:3 picture in the window.
+class ShownPage {
+public:
+    ShownPage(const VirtualDisplay& display, int x, int y, int width, int height) : display_(display) {
+        const host::window::Box box = host::window::fitPicture(width, height);
+        left_ = x + box.x;
+        top_ = y + box.y;
+        width_ = box.w;
+        height_ = box.h;
+    }
+
+    Screen screen() const {
+        const uint32_t middle = at(320, 220);  // inside a patch of one colour on each screen
+        if (near(middle, shown(6))) return Screen::Confirmation;
+        if (near(middle, shown(3))) return Screen::Closing;
+        // Item 1's edges are lines one pixel high (white and dark grey) between
+        // rows of the background; the smooth enlargement blurs them, but the
+        // white one stays much the brighter.
+        const int top = brightestAround(50, 38), bottom = brightestAround(50, 64);
+        if (top > bottom + 150) return Screen::Tune;
+        if (bottom > top + 150) return Screen::Menu;
+        return Screen::Other;
+    }
+
+private:
+    static constexpr int PageWidth = 640, PageHeight = 350;
+
+    static uint32_t shown(uint8_t colour) { return host::window::pixelOf(graph::paletteColour(colour)); }
+    static int channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+    static int brightness(uint32_t pixel) { return channel(pixel, 16) + channel(pixel, 8) + channel(pixel, 0); }
+    static bool near(uint32_t a, uint32_t b) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(channel(a, shift) - channel(b, shift)) > 8) return false;
+        return true;
+    }
+
+    int screenY(int pageY) const { return top_ + pageY * height_ / PageHeight; }
+    // The colour at the middle of a page pixel.
+    uint32_t at(int x, int y) const {
+        return display_.pixel(left_ + (2 * x + 1) * width_ / (2 * PageWidth),
+                              top_ + (2 * y + 1) * height_ / (2 * PageHeight));
+    }
+    // The brightest screen pixel of page rows y - 1 to y + 1 in the middle of column x.
+    int brightestAround(int x, int y) const {
+        const int sx = left_ + (2 * x + 1) * width_ / (2 * PageWidth);
+        int most = 0;
+        for (int sy = screenY(y - 1); sy < screenY(y + 2); ++sy)
+            most = std::max(most, brightness(display_.pixel(sx, sy)));
+        return most;
+    }
+
+    const VirtualDisplay& display_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
+
+// The program in a window on a display of its own, its window up and focused.
 struct WindowedProgram {
     VirtualDisplay display;
     fs::path dir;
     std::unique_ptr<Program> program;
+    std::string window;
     std::string problem;  // why it could not be started; empty when it runs
+    bool noWindow = false;  // it started, but no window appeared
 
-    explicit WindowedProgram(const std::string& name) : dir(programDir(name)) {
+    // The sound device: by default a silent one that says nothing on standard error.
+    explicit WindowedProgram(const std::string& name,
+                             std::map<std::string, std::string> env = {{"SDL_AUDIODRIVER", "dummy"}})
+        : dir(programDir(name)) {
         if (!onPath("xdotool")) {
             problem = "xdotool is not installed (make test installs it)";
             return;
@@ -153,36 +228,122 @@ struct WindowedProgram {
             problem = display.problem();
             return;
         }
-        // A silent sound device that says nothing on standard error.
-        program = std::make_unique<Program>(
-            dir, std::map<std::string, std::string>{{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
-        if (commandLine(display.name(), "timeout 30 xdotool search --sync --class khosop").empty())
-            problem = "no window of class khosop appeared: " + readFile(dir / "err.txt");
+        env["DISPLAY"] = display.name();
+        program = std::make_unique<Program>(dir, env);
+        window = commandLine(display.name(), "timeout 30 xdotool search --sync --class khosop");
+        if (window.empty()) {
+            program->poll();
+            noWindow = true;
+            problem = "no window of class khosop appeared; the program " +
+                      (program->done ? "ended with status " + std::to_string(program->status) : "is still running") +
+                      "; its errors: " + readFile(dir / "err.txt");
+            return;
+        }
+        commandLine(display.name(), "xdotool windowfocus --sync " + window);
+    }
+
+    void press(const std::string& key) {
+        commandLine(display.name(), "xdotool key --clearmodifiers " + key);
+    }
+
+    // What the window shows now.
+    Screen shows() {
+        std::istringstream geometry(commandOutput(display.name(), "xdotool getwindowgeometry --shell " + window));
+        std::map<std::string, int> g;
+        for (std::string line; std::getline(geometry, line);)
+            if (auto eq = line.find('='); eq != std::string::npos)
+                g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+        return ShownPage(display, g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]).screen();
+    }
+
+    // Waits until the window shows `want`; false when the program ends first
+    // or it does not come within a minute (a guard against a hang, not a timing).
+    bool waitFor(Screen want) {
+        if (!display.screenReadable()) return false;
+        for (const auto giveUp = Clock::now() + std::chrono::seconds(60); Clock::now() < giveUp;) {
+            if (shows() == want) return true;
+            if (program->poll()) return false;
+            program->awaitEnd(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    std::string whyNot(Screen want) {
+        if (!display.screenReadable()) return "the virtual display's screen cannot be read";
+        return std::string("waiting for ") + nameOf(want) + ", the window shows " + nameOf(shows()) +
+               (program->poll() ? "; the program ended with status " + std::to_string(program->status) : "") +
+               "; its errors: " + readFile(dir / "err.txt");
     }
 };
 
+}  // namespace
+
+// Esc stops the opening tune, Esc at the menu asks whether to leave, Esc
+// there leaves, and a key ends the closing pause.
+TEST(WindowHost, ProgramInAWindowLeavesWithEscapeAndStatusZero) {
+    // A sound device that needs no sound server: the samples go to a file.
+    WindowedProgram run("window_run", {});
+    if (run.noWindow) FAIL() << run.problem;
+    if (!run.problem.empty()) GTEST_SKIP() << run.problem;
+
+    int sent = 0;
+    ASSERT_TRUE(run.waitFor(Screen::Tune)) << run.whyNot(Screen::Tune);
+    for (Screen next : {Screen::Menu, Screen::Confirmation}) {
+        run.press("Escape");
+        ++sent;
+        ASSERT_TRUE(run.waitFor(next)) << run.whyNot(next);
+    }
+    run.press("Escape");
+    ++sent;
+    // The closing screen also ends by itself after a few seconds.
+    if (run.waitFor(Screen::Closing)) {
+        run.press("Escape");
+        ++sent;
+    }
+    RecordProperty("escapes", sent);
+    ASSERT_TRUE(run.program->waitForEnd(std::chrono::seconds(60)))
+        << "still running after " << sent << " presses of Esc";
+    EXPECT_GE(sent, 2);
+    EXPECT_EQ(run.program->status, 0) << readFile(run.dir / "err.txt") << readFile(run.dir / "out.txt");
+}
+
 // A signal to end it ends it as closing the window does, with status 0,
 // whether it plays the opening tune or waits at the menu.
-TEST(WindowHost, SigtermAndSigintEndItAsClosingTheWindowDoes) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        for (int afterSeconds : {0, 13}) {
-            SCOPED_TRACE(std::to_string(signal) + " after " + std::to_string(afterSeconds) + " s");
-            WindowedProgram run("window_signal");
-            if (run.problem.rfind("no window", 0) == 0) FAIL() << run.problem;
-            if (!run.problem.empty()) GTEST_SKIP() << run.problem;
-            std::this_thread::sleep_for(std::chrono::seconds(afterSeconds));
-            ASSERT_FALSE(run.program->poll()) << readFile(run.dir / "err.txt");
-            kill(run.program->pid, signal);
-            ASSERT_TRUE(run.program->waitForEnd(std::chrono::seconds(60))) << "still running after the signal";
-            EXPECT_EQ(run.program->status, 0) << readFile(run.dir / "err.txt");
-        }
+struct SignalCase {
+    const char* name;
+    int signal;
+    Screen at;  // Tune or Menu
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowHostSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(WindowHostSignal, EndsItAsClosingTheWindowDoes) {
+    const SignalCase& c = GetParam();
+    WindowedProgram run(std::string("window_signal_") + c.name);
+    if (run.noWindow) FAIL() << run.problem;
+    if (!run.problem.empty()) GTEST_SKIP() << run.problem;
+    ASSERT_TRUE(run.waitFor(Screen::Tune)) << run.whyNot(Screen::Tune);
+    if (c.at == Screen::Menu) {
+        run.press("space");  // stops the tune, and does nothing more
+        ASSERT_TRUE(run.waitFor(Screen::Menu)) << run.whyNot(Screen::Menu);
     }
+    ASSERT_FALSE(run.program->poll()) << readFile(run.dir / "err.txt");
+    kill(run.program->pid, c.signal);
+    ASSERT_TRUE(run.program->waitForEnd(std::chrono::seconds(60))) << "still running after the signal";
+    EXPECT_EQ(run.program->status, 0) << readFile(run.dir / "err.txt");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowHostSignal,
+                         testing::Values(SignalCase{"SigtermDuringTheTune", SIGTERM, Screen::Tune},
+                                         SignalCase{"SigtermAtTheMenu", SIGTERM, Screen::Menu},
+                                         SignalCase{"SigintDuringTheTune", SIGINT, Screen::Tune},
+                                         SignalCase{"SigintAtTheMenu", SIGINT, Screen::Menu}),
+                         [](const testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 // The X server goes away: one line, status 1, and no waiting on the dead connection.
 TEST(WindowHost, ALostDisplayEndsItWithOneLineAndStatusOne) {
     WindowedProgram run("window_lost_display");
-    if (run.problem.rfind("no window", 0) == 0) FAIL() << run.problem;
+    if (run.noWindow) FAIL() << run.problem;
     if (!run.problem.empty()) GTEST_SKIP() << run.problem;
     run.display.stop();
     ASSERT_TRUE(run.program->waitForEnd(std::chrono::seconds(60))) << "still running without its display";

@@ -1,0 +1,188 @@
+// The teacher's files: dropped on the page or picked with its button,
+// checked and encoded in the checker by khosop-tst's own code (its messages
+// shown as the tool prints them), kept in the browser (storage.js) until
+// removed from the list, and put into the program's directory of each run
+// (and of the running one at once), where one takes a sample's place.
+// Published: files (the kept names, sorted), report and refused (the last
+// file's messages, and whether it was refused), addsDone (files handled).
+(function () {
+  const { $, state, thai, say } = khosop;
+  const { SavedDir } = khosop.storage;
+  const { ProgramDir } = khosop.host;
+  const ImportDir = '/import';
+  const MaxFileBytes = 256 * 1024;
+  Object.assign(state, { files: [], report: '', refused: false, addsDone: 0 });
+
+  const checkerFS = () => khosop.checker.FS;
+  const savedNames = () => khosop.storage.savedNames(checkerFS());
+
+  function shippedNames() {
+    return checkerFS().readdir(ProgramDir).filter((n) => n !== '.' && n !== '..');
+  }
+
+  function showReport(text, refused) {
+    const r = $('report');
+    r.textContent = text;
+    r.classList.toggle('refused', refused);
+    state.report = text;
+    state.refused = refused;
+  }
+
+  function showList() {
+    const list = $('list');
+    list.textContent = '';
+    state.files = savedNames();
+    for (const name of state.files) {
+      const item = document.createElement('li');
+      const label = document.createElement('span');
+      label.textContent = name;
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = say('Remove', 'ลบ');
+      remove.addEventListener('click', () => removeFile(name));
+      item.append(label, remove);
+      list.append(item);
+    }
+  }
+
+  // In the running program's directory too, so that its file list shows it at once.
+  function placeInProgram(name, bytes) {
+    const program = khosop.host.program();
+    if (!program || !program.FS) return;
+    try {
+      if (bytes) program.FS.writeFile(ProgramDir + '/' + name, bytes);
+      else program.FS.unlink(ProgramDir + '/' + name);
+    } catch (e) { /* not there */ }
+  }
+
+  function removeFile(name) {
+    try { checkerFS().unlink(SavedDir + '/' + name); } catch (e) { return; }
+    // A sample of the same name comes back.
+    const shipped = shippedNames().includes(name) ? checkerFS().readFile(ProgramDir + '/' + name) : null;
+    placeInProgram(name, shipped);
+    showList();
+    khosop.notice(say('Removed ' + name + '.', 'ลบ ' + name + ' แล้ว'));
+    return khosop.storage.keepSaved(checkerFS());
+  }
+
+  // The name the program will know the file by, or null (rules.js: the
+  // program's own rule for a test file's name).
+  function programName(dropped) {
+    const upper = dropped.toUpperCase();
+    let base = null;
+    if (upper.endsWith('.TST')) base = upper.slice(0, -4);
+    else if (upper.endsWith('.TXT')) {
+      const stem = upper.slice(0, -4);
+      if (stem === 'HELP.TXT') return { name: 'HELP.TXT' };
+      base = stem.endsWith('.TST') ? stem.slice(0, -4) : stem;
+    } else return null;
+    if (!khosop.rules.testNameFits(base + '.TST')) return null;
+    return { name: base + '.TST' };
+  }
+
+  function looksBinary(bytes) {
+    let control = 0;
+    for (const b of bytes) {
+      if (b === 0) return true;
+      if (b < 32 && b !== 9 && b !== 10 && b !== 13 && b !== 26 && b !== 19) control += 1;
+    }
+    return control > 8 && control * 50 > bytes.length;
+  }
+
+  let imports = 0;
+
+  async function addFile(file) {
+    const refuse = (text) => { showReport(file.name + ': ' + text, true); return false; };
+    const target = programName(file.name);
+    if (!target) {
+      return refuse(say('not added: the program can only use a name of at most 8 letters, digits, - or _ ' +
+                        'ending in .TST (or a source NAME.txt or NAME.TST.txt, which becomes NAME.TST).',
+                        'ไม่ได้เพิ่ม: ชื่อแฟ้มต้องยาวไม่เกิน 8 ตัว (ตัวอักษร ตัวเลข - หรือ _) ลงท้ายด้วย .TST ' +
+                        '(หรือแฟ้มต้นฉบับ NAME.txt / NAME.TST.txt ซึ่งจะเป็น NAME.TST)'));
+    }
+    if (file.size > MaxFileBytes) {
+      return refuse(say('not added: the file is too large (' + file.size + ' bytes; at most ' + MaxFileBytes + ').',
+                        'ไม่ได้เพิ่ม: แฟ้มใหญ่เกินไป (' + file.size + ' ไบต์ ไม่เกิน ' + MaxFileBytes + ')'));
+    }
+    let bytes;
+    try { bytes = new Uint8Array(await file.arrayBuffer()); } catch (e) {
+      return refuse(say('not added: the file cannot be read.', 'ไม่ได้เพิ่ม: อ่านแฟ้มไม่ได้'));
+    }
+    if (looksBinary(bytes)) {
+      return refuse(say('not added: this is not a text file or a test file.',
+                        'ไม่ได้เพิ่ม: แฟ้มนี้ไม่ใช่แฟ้มข้อความหรือแฟ้มข้อสอบ'));
+    }
+    const checker = khosop.checker;
+    const FS = checker.FS;
+    // The tool reads the file by the name the teacher gave it, so its messages name that file.
+    const dir = ImportDir + '/' + (++imports);
+    FS.mkdir(dir);
+    // The tool's messages name the result as the program will know it.
+    const output = target.name;
+    let status, report, result = null;
+    try {
+      FS.writeFile(dir + '/' + file.name, bytes);
+      FS.chdir(dir);
+      status = checker.ccall('khosop_import', 'number', ['string', 'string', 'string', 'number'],
+                             ['auto', file.name, output, thai ? 1 : 0]);
+      report = checker.UTF8ToString(checker._khosop_import_report());
+      const written = dir + '/' + output;
+      result = FS.analyzePath(written).exists ? FS.readFile(written) : null;
+    } finally {
+      FS.chdir('/');
+      removeTree(dir);
+    }
+    if (status >= 2 || !result) {
+      showReport(report + say('\nNothing was added.', '\nไม่ได้เพิ่มแฟ้ม'), true);
+      return false;
+    }
+    const replaced = savedNames().includes(target.name) || shippedNames().includes(target.name);
+    FS.writeFile(SavedDir + '/' + target.name, result);
+    placeInProgram(target.name, result);
+    showList();
+    showReport(report + say('\nAdded as ' + target.name + (replaced ? ' (in place of the file of that name).' : '.'),
+                            '\nเพิ่มเป็น ' + target.name + (replaced ? ' (แทนแฟ้มชื่อเดียวกัน)' : '')), false);
+    await khosop.storage.keepSaved(FS);
+    return true;
+  }
+
+  function removeTree(dir) {
+    const FS = checkerFS();
+    for (const n of FS.readdir(dir)) if (n !== '.' && n !== '..') FS.unlink(dir + '/' + n);
+    FS.rmdir(dir);
+  }
+
+  let adding = Promise.resolve();
+  function addFiles(files) {
+    for (const f of files) adding = adding.then(() => addFile(f)).catch((e) => showReport(String(e), true));
+    adding = adding.then(() => { state.addsDone += files.length; });
+    return adding;
+  }
+
+  $('pick').addEventListener('change', (e) => {
+    const files = Array.from(e.target.files || []);
+    e.target.value = '';
+    if (khosop.checker) addFiles(files);
+  });
+  window.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
+  window.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+  window.addEventListener('drop', (e) => {
+    e.preventDefault();
+    document.body.classList.remove('dragging');
+    if (khosop.checker && e.dataTransfer) addFiles(Array.from(e.dataTransfer.files || []));
+  });
+
+  khosop.files = {
+    // At start-up, with the teacher's files kept.
+    open() {
+      checkerFS().mkdir(ImportDir);
+      showList();
+    },
+    // Whether the program will find a test file of this name (kept or a sample).
+    has(name) { return savedNames().includes(name) || shippedNames().includes(name); },
+    // Each kept file into a new run's directory.
+    placeAll(FS, dir) {
+      for (const name of savedNames()) FS.writeFile(dir + '/' + name, checkerFS().readFile(SavedDir + '/' + name));
+    },
+  };
+})();
