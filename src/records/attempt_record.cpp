@@ -214,9 +214,16 @@ bool isNamePart(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
+// At most `most` characters of a UTF-8 text, each that is not a letter, a
+// digit or "-" as one "-".
 template <std::size_t N>
 void appendNamePart(RecordName& name, const FixedString<N>& part, std::size_t most) {
-    for (uint16_t i = 0; i < part.length && i < most; ++i) name.push(isNamePart(part[i]) ? part[i] : uint8_t{'-'});
+    std::size_t characters = 0;
+    for (uint16_t i = 0; i < part.length && characters < most; ++i) {
+        if ((part[i] & 0xC0) == 0x80) continue;  // the rest of a character already counted
+        name.push(isNamePart(part[i]) ? part[i] : uint8_t{'-'});
+        ++characters;
+    }
 }
 
 bool endsInTst(TextView t) {

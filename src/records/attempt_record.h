@@ -45,9 +45,9 @@ using RecordText = FixedString<RecordBytes>;
 void formatRecord(const AttemptRecord& record, RecordText& csv);
 
 // TESTNAME_YYYYMMDD-HHMMSS_STATION_XXXXXX.csv: the test file's name without
-// .TST (at most 40 characters), the start, the station cut to 15 letters,
-// digits and "-" (in both, other characters become "-"), and the low 24
-// bits of `random` in hex.
+// .TST (at most 40 characters), the start, the station (UTF-8) cut to 15
+// characters, letters, digits and "-" (in both, each other character
+// becomes "-"), and the low 24 bits of `random` in hex.
 inline constexpr std::size_t RecordNameLength = 96;
 using RecordName = FixedString<RecordNameLength>;
 void recordName(const AttemptRecord& record, uint32_t random, RecordName& name);

@@ -134,7 +134,10 @@ TEST(AttemptRecord, FileName) {
         {"TEST1.TST", "lab-pc-07", 0x0abcde, "TEST1_20240305-090509_lab-pc-07_0abcde.csv"},
         {"PHYSICS.TST", "Lab PC#7.school.example.org", 0xff123456, "PHYSICS_20240305-090509_Lab-PC-7-school_123456.csv"},
         {"math.tst", "", 0, "math_20240305-090509__000000.csv"},
-        {"QUIZ", "r\xC3\xA4um-1", 0xfffffff, "QUIZ_20240305-090509_r--um-1_ffffff.csv"},
+        {"QUIZ", "r\xC3\xA4um-1", 0xfffffff, "QUIZ_20240305-090509_r-um-1_ffffff.csv"},
+        // Each character counts once, a Thai mark too.
+        {"TEST1.TST", "\xE0\xB8\xAB\xE0\xB9\x89\xE0\xB8\xAD\xE0\xB8\x87 3 PC-0123456789", 1,
+         "TEST1_20240305-090509_-----3-PC-01234_000001.csv"},
     };
     for (const Case& c : cases) {
         Sample s;
