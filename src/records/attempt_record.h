@@ -29,8 +29,8 @@ long secondsBetween(const LocalMoment& a, const LocalMoment& b);
 struct AttemptRecord {
     TextView test;  // the test file's name as the header bar shows it
     uint8_t testSha256[Sha256Bytes] = {};
-    int16_t questions = 0;  // N
-    TextView learner;       // in the font's code
+    int16_t questions = 0;     // N
+    TextView learner;          // in the font's code
     FixedString<255> station;  // the machine's host name, as the platform gives it
     LocalMoment started, finished;
     int16_t right = 0, percent = 0, grade = 0;

@@ -39,13 +39,14 @@ constexpr auto otherText = thai("เขียนแฟ้มไม่สำเ�
 // image (445 x 127 pixels) fits in workImage, whose strip is 640 x 91.
 constexpr int16_t BoxLeft = RetryBoxLeft, BoxTop = RetryBoxTop, BoxRight = RetryBoxRight, BoxBottom = RetryBoxBottom;
 static_assert(ReasonY == BoxTop + 48);
-constexpr int16_t SavedLeft = BoxLeft - 2, SavedTop = BoxTop - 2, SavedRight = BoxRight + 2, SavedBottom = BoxBottom + 2;
+constexpr int16_t SavedLeft = BoxLeft - 2, SavedTop = BoxTop - 2, SavedRight = BoxRight + 2,
+                  SavedBottom = BoxBottom + 2;
 static_assert((SavedBottom - SavedTop + 1) * ((SavedRight - SavedLeft + 1 + 7) / 8) <= 91 * (640 / 8));
 // The box's lines stay inside its face: at most 50 cells.
 constexpr bool fitsTheBox(TextView t) { return charset::cellCount(t) <= 50; }
 static_assert(fitsTheBox(notKeptLine) && fitsTheBox(notAFolderText) && fitsTheBox(namedNotAFolderText) &&
-              fitsTheBox(missingNamedText) && fitsTheBox(folderGoneText) && fitsTheBox(deniedText) && fitsTheBox(fullText) &&
-              fitsTheBox(nameTakenText) && charset::cellCount(otherText) + 3 <= 50);
+              fitsTheBox(missingNamedText) && fitsTheBox(folderGoneText) && fitsTheBox(deniedText) &&
+              fitsTheBox(fullText) && fitsTheBox(nameTakenText) && charset::cellCount(otherText) + 3 <= 50);
 static_assert(353 + 8 * charset::cellCount(goOnAction) <= BoxRight - 12);
 // The report's line stays on the screen.
 static_assert(charset::cellCount(pendingText) <= 78 && charset::cellCount(lostText) <= 78);

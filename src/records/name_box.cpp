@@ -56,7 +56,7 @@ bool isNameCode(uint8_t c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     if (c == ' ' || c == '.' || c == '-') return true;
     if ((c >= 128 && c <= 133) || (c >= 135 && c <= 138)) return true;  // Thai digits
-    if (c == 140) return true;                                         // lakkhangyao, after ru and lu
+    if (c == 140) return true;                                          // lakkhangyao, after ru and lu
     if (isConsonant(c)) return true;
     if (c == 206 || (c >= 207 && c <= 213)) return true;  // vowels that take a cell
     return isVowelMark(c) || isToneMark(c);
@@ -197,7 +197,8 @@ bool askLearnerName(LearnerName& name) {
             uint8_t code = keyChar >= ' ' ? layoutCode(layout, keyScan, keyChar) : uint8_t{0};
             NameRefusal refusal = nameRefusal(name, code);
             if (refusal != NameRefusal::None) {
-                if (refusal == NameRefusal::FieldFull) attentionSignal(); else rejectionClick();
+                if (refusal == NameRefusal::FieldFull) attentionSignal();
+                else rejectionClick();
                 tell(refusalText(refusal));
                 continue;
             }

@@ -30,7 +30,8 @@ struct Sample {
         record.test = "TEST1.TST";
         for (int i = 0; i < 32; ++i) record.testSha256[i] = static_cast<uint8_t>(i * 8 + 1);
         record.questions = 3;
-        record.learner = TextView(reinterpret_cast<const uint8_t*>(learner.data()), static_cast<uint16_t>(learner.size()));
+        record.learner =
+            TextView(reinterpret_cast<const uint8_t*>(learner.data()), static_cast<uint16_t>(learner.size()));
         record.station = "lab-pc-07";
         record.started = at(2024, 3, 5, 9, 5, 9);
         record.finished = at(2024, 3, 5, 9, 7, 1);
@@ -132,7 +133,8 @@ TEST(AttemptRecord, FileName) {
         const char* name;
     } cases[] = {
         {"TEST1.TST", "lab-pc-07", 0x0abcde, "TEST1_20240305-090509_lab-pc-07_0abcde.csv"},
-        {"PHYSICS.TST", "Lab PC#7.school.example.org", 0xff123456, "PHYSICS_20240305-090509_Lab-PC-7-school_123456.csv"},
+        {"PHYSICS.TST", "Lab PC#7.school.example.org", 0xff123456,
+         "PHYSICS_20240305-090509_Lab-PC-7-school_123456.csv"},
         {"math.tst", "", 0, "math_20240305-090509__000000.csv"},
         {"QUIZ", "r\xC3\xA4um-1", 0xfffffff, "QUIZ_20240305-090509_r-um-1_ffffff.csv"},
         // Each character counts once, a Thai mark too.

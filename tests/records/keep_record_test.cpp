@@ -90,7 +90,8 @@ protected:
 
         record.test = "TEST1.TST";
         record.questions = 2;
-        record.learner = TextView(reinterpret_cast<const uint8_t*>(learner.data()), static_cast<uint16_t>(learner.size()));
+        record.learner =
+            TextView(reinterpret_cast<const uint8_t*>(learner.data()), static_cast<uint16_t>(learner.size()));
         record.station = "lab-07";
         record.started.year = record.finished.year = 2024;
         record.started.month = record.finished.month = 3;
@@ -124,7 +125,8 @@ protected:
     // What the rows of a centred line show between x1 and x2, against the
     // line drawn alone there on its face (this clears the page).
     static std::vector<uint8_t> lineRows(int y, int x1 = 0, int x2 = 639) { return region(x1, y - 14, x2, y + 17); }
-    static std::vector<uint8_t> lineDrawn(int y, TextView text, uint8_t colour, uint8_t face, int x1 = 0, int x2 = 639) {
+    static std::vector<uint8_t> lineDrawn(int y, TextView text, uint8_t colour, uint8_t face, int x1 = 0,
+                                          int x2 = 639) {
         clearView();
         graph::SetFillStyle(graph::SolidFill, face);
         graph::Bar(static_cast<int16_t>(x1), static_cast<int16_t>(y - 14), static_cast<int16_t>(x2),
@@ -182,7 +184,8 @@ TEST_P(KeepRecord, TheBoxSaysWhyAndRTriesAgain) {
     // The report is whole again above the line.
     for (int y = 0; y < KeptLineY - 14; ++y)
         for (int x = 0; x < 640; ++x)
-            ASSERT_EQ(after[static_cast<size_t>(y * 640 + x)], before[static_cast<size_t>(y * 640 + x)]) << x << "," << y;
+            ASSERT_EQ(after[static_cast<size_t>(y * 640 + x)], before[static_cast<size_t>(y * 640 + x)])
+                << x << "," << y;
     EXPECT_FALSE(criticalError.occurred);
 }
 
@@ -245,7 +248,11 @@ TEST_P(KeepRecord, APlaceThatIsNoFolderIsNamed) {
          },
          dos::ResultsPlace::NamedNotAFolder, 0},
         {"RESULTS went away", [] {}, dos::ResultsPlace::Off, 0},
-        {"a read-only folder", [&] { fs::create_directory(dir / "RESULTS"); failWrites("RESULTS", 0); },
+        {"a read-only folder",
+         [&] {
+             fs::create_directory(dir / "RESULTS");
+             failWrites("RESULTS", 0);
+         },
          dos::ResultsPlace::Folder, dos::CriticalErrorBase + 0},
     };
     std::vector<std::pair<const Case*, FailureReason>> reasons;
@@ -263,7 +270,7 @@ TEST_P(KeepRecord, APlaceThatIsNoFolderIsNamed) {
         EXPECT_EQ(inBox, reasonDrawn(reason));
         for (const auto& [other, otherReason] : reasons) {
             if (other->place != c.place || other->code != c.code) {
-                EXPECT_FALSE(otherReason == reason) << "one reason for two causes: " << other->name;
+                EXPECT_FALSE(otherReason.view() == reason.view()) << "one reason for two causes: " << other->name;
             }
         }
         reasons.emplace_back(&c, reason);

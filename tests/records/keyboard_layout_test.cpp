@@ -30,15 +30,9 @@ TEST(KeyboardLayout, KedmaneeKeyByKey) {
         std::string_view us;
         const char* thai;
     } rows[] = {
-        {"1234567890-=", "ๅ/-ภถุึคตจขช"},
-        {"!@#$%^&*()_+", "+๑๒๓๔ู฿๕๖๗๘๙"},
-        {"qwertyuiop[]\\", "ๆไำพะัีรนยบลฃ"},
-        {"QWERTYUIOP{}|", "๐\"ฎฑธํ๊ณฯญฐ,ฅ"},
-        {"asdfghjkl;'", "ฟหกดเ้่าสวง"},
-        {"ASDFGHJKL:\"", "ฤฆฏโฌ็๋ษศซ."},
-        {"zxcvbnm,./", "ผปแอิืทมใฝ"},
-        {"ZXCVBNM<>?", "()ฉฮฺ์?ฒฬฦ"},
-        {" ", " "},
+        {"1234567890-=", "ๅ/-ภถุึคตจขช"},    {"!@#$%^&*()_+", "+๑๒๓๔ู฿๕๖๗๘๙"}, {"qwertyuiop[]\\", "ๆไำพะัีรนยบลฃ"},
+        {"QWERTYUIOP{}|", "๐\"ฎฑธํ๊ณฯญฐ,ฅ"}, {"asdfghjkl;'", "ฟหกดเ้่าสวง"},    {"ASDFGHJKL:\"", "ฤฆฏโฌ็๋ษศซ."},
+        {"zxcvbnm,./", "ผปแอิืทมใฝ"},        {"ZXCVBNM<>?", "()ฉฮฺ์?ฒฬฦ"},      {" ", " "},
     };
     for (const Row& row : rows) EXPECT_EQ(typedIn(KeyboardLayout::Thai, row.us), row.thai) << row.us;
 }
@@ -54,13 +48,11 @@ TEST(KeyboardLayout, ThaiNamesTypedAsOnAThaiPc) {
         std::string_view us;
         const char* thai;
     } cases[] = {
-        {"l;ylfu", "สวัสดี"},
-        {"l,=kp .0fu", "สมชาย ใจดี"},
-        {"Iy{", "ณัฐ"},                    // with Shift
-        {"ohe", "น้ำ"},                    // the tone before sara am, as typed
-        {"x^j", "ปู่"},                    // a tone over a lower vowel
-        {"gdH[", "เก็บ"},
-        {"Ak", "ฤา"},
+        {"l;ylfu", "สวัสดี"}, {"l,=kp .0fu", "สมชาย ใจดี"},
+        {"Iy{", "ณัฐ"},  // with Shift
+        {"ohe", "น้ำ"},  // the tone before sara am, as typed
+        {"x^j", "ปู่"},   // a tone over a lower vowel
+        {"gdH[", "เก็บ"},    {"Ak", "ฤา"},
         {"@#", "๑๒"},
     };
     for (const Case& c : cases) EXPECT_EQ(typedIn(KeyboardLayout::Thai, c.us), c.thai) << c.us;

@@ -32,9 +32,9 @@ TEST(NameRules, WhatMayComeNext) {
         {"", "ก", NameRefusal::None},
         {"", "ี", NameRefusal::MarkWithoutLetter},
         {"ก", "ี", NameRefusal::None},
-        {"กี", "่", NameRefusal::None},            // a tone over the vowel mark
+        {"กี", "่", NameRefusal::None},               // a tone over the vowel mark
         {"กี่", "่", NameRefusal::MarkWithoutLetter},  // no second tone
-        {"ก่", "ี", NameRefusal::MarkWithoutLetter},   // the vowel comes before the tone
+        {"ก่", "ี", NameRefusal::MarkWithoutLetter},  // the vowel comes before the tone
         {"ก็", "่", NameRefusal::MarkWithoutLetter},
         {"ปุ", "่", NameRefusal::None},
         {"เ", "่", NameRefusal::MarkWithoutLetter},
@@ -126,7 +126,9 @@ protected:
         drawText(NameFieldX, NameFieldY, viewOf(codes));
         drawCursorBlock(static_cast<int16_t>(NameFieldX + 8 * charset::cellCount(viewOf(codes))), NameFieldY, false);
     }
-    static std::vector<uint8_t> fieldPixels() { return region(NameFieldLeft + 1, NameFieldTop + 1, NameFieldRight - 1, NameFieldBottom - 1); }
+    static std::vector<uint8_t> fieldPixels() {
+        return region(NameFieldLeft + 1, NameFieldTop + 1, NameFieldRight - 1, NameFieldBottom - 1);
+    }
     static std::vector<uint8_t> region(int x1, int y1, int x2, int y2) {
         std::vector<uint8_t> v;
         for (int y = y1; y <= y2; ++y)

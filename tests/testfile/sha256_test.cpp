@@ -41,14 +41,16 @@ TEST(Sha256, NistExamples) {
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqr"
+         "stu",
          "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.substr(0, 20));
         EXPECT_EQ(digestOf(c.message, c.message.size() + 1), c.digest);
-        for (std::size_t piece : {1, 3, 55, 56, 63, 64, 65, 1000}) EXPECT_EQ(digestOf(c.message, piece), c.digest) << piece;
+        for (std::size_t piece : {1, 3, 55, 56, 63, 64, 65, 1000})
+            EXPECT_EQ(digestOf(c.message, piece), c.digest) << piece;
     }
 }
 

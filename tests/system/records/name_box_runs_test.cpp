@@ -92,8 +92,8 @@ protected:
 TEST_P(NameBoxRun, ComesAfterTheNoticeWhenRecordingIsOn) {
     prepare("on");
     fs::create_directory(dir / "RESULTS");
-    RunResult r = run("Enter " + shot("box") + " ` \"l,=kp\" ` Space \"K.\" " + shot("typed") + " Enter " +
-                      shot("first"));
+    RunResult r =
+        run("Enter " + shot("box") + " ` \"l,=kp\" ` Space \"K.\" " + shot("typed") + " Enter " + shot("first"));
     EXPECT_EQ(r.status, 75) << r.err;
     EXPECT_TRUE(boxShown(png("box")));
     EXPECT_EQ(field(png("typed")), fieldOf(thai("สมชาย K.")));

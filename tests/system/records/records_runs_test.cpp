@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "system/records/record_csv.h"
 #include "support/run_program.h"
+#include "system/records/record_csv.h"
 #include "testfile/sha256.h"
 
 namespace fs = std::filesystem;
@@ -67,8 +67,7 @@ const std::string NameKeys = "` \"l,=kp\" ` Space \"K.\" Enter ";
 const std::string NameUtf8 = "\xE0\xB8\xAA\xE0\xB8\xA1\xE0\xB8\x8A\xE0\xB8\xB2\xE0\xB8\xA2 K.";
 // Q1 answered A after 1.5 s, Q2 B after 2 s, Q3 left after 0.5 s (and the
 // confirmation's 0.1 s signal); then the report's Enter and leaving.
-const std::string AttemptKeys =
-    "wait:1500 Right Enter wait:2000 Right Right Enter wait:500 Ctrl-C y Enter Esc Esc";
+const std::string AttemptKeys = "wait:1500 Right Enter wait:2000 Right Right Enter wait:500 Ctrl-C y Enter Esc Esc";
 
 class RecordRuns : public ::testing::Test {
 protected:
@@ -103,11 +102,26 @@ TEST_F(RecordRuns, AnAttemptLeavesOneWholeRecord) {
     ReadRecord rec = readRecord(bytes);
     ASSERT_EQ(rec.error, "");
     const std::pair<const char*, std::string> expected[] = {
-        {"test", "TEST1.TST"}, {"test_sha256", sha256Hex(test)}, {"questions", "3"}, {"learner", NameUtf8},
-        {"station", hostName()}, {"started", "2024-03-05T09:05:09+07:00"}, {"finished", "2024-03-05T09:05:13+07:00"},
-        {"seconds", "4"}, {"right", "2"}, {"percent", "67"}, {"grade", "4"},
-        {"a1", "1"}, {"a2", "2"}, {"a3", "0"}, {"k1", "1"}, {"k2", "2"}, {"k3", "3"},
-        {"s1", "1.5"}, {"s2", "2.0"}, {"s3", "0.6"},
+        {"test", "TEST1.TST"},
+        {"test_sha256", sha256Hex(test)},
+        {"questions", "3"},
+        {"learner", NameUtf8},
+        {"station", hostName()},
+        {"started", "2024-03-05T09:05:09+07:00"},
+        {"finished", "2024-03-05T09:05:13+07:00"},
+        {"seconds", "4"},
+        {"right", "2"},
+        {"percent", "67"},
+        {"grade", "4"},
+        {"a1", "1"},
+        {"a2", "2"},
+        {"a3", "0"},
+        {"k1", "1"},
+        {"k2", "2"},
+        {"k3", "3"},
+        {"s1", "1.5"},
+        {"s2", "2.0"},
+        {"s3", "0.6"},
     };
     for (const auto& [column, value] : expected) EXPECT_EQ(rec[column], value) << column;
 

@@ -166,7 +166,8 @@ TEST_F(Room, KilledAtEveryStepOfWritingLeavesWholeRecordsOnly) {
         for (const std::string& name : filesIn(dir / "RESULTS")) {
             SCOPED_TRACE(name);
             if (hidden(name)) {
-                EXPECT_TRUE(std::regex_match(name, std::regex("\\.khosop-[0-9a-f]{12}\\.tmp"))) << "only the service's own";
+                EXPECT_TRUE(std::regex_match(name, std::regex("\\.khosop-[0-9a-f]{12}\\.tmp")))
+                    << "only the service's own";
                 continue;
             }
             ReadRecord rec = readRecord(readFile(dir / "RESULTS" / name));
