@@ -43,6 +43,8 @@ void writeText(const char* text);               // text-mode output (standard ou
 void delay(uint16_t ms);
 void getTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths);
 void getDate(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& dayOfWeek);
+// Minutes east of UTC of the machine's time zone at that local date and time.
+int16_t utcOffset(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second);
 
 // ---- speaker -------------------------------------------------------------
 
@@ -174,6 +176,35 @@ using InterruptHandler = void (*)(Registers& regs);
 inline constexpr uint8_t CriticalErrorVector = 0x24;
 InterruptHandler getIntVec(uint8_t vector);
 void setIntVec(uint8_t vector, InterruptHandler handler);
+
+// ---- class records ---------------------------------------------------
+
+// Where the records of attempts go.  Recording is on when KHOSOP_RESULTS is
+// set or something named RESULTS stands in the start directory; the records
+// go there only when it is a folder (RESULTS itself, not a link to one).
+enum class ResultsPlace : uint8_t {
+    Off,
+    Folder,
+    NotAFolder,       // RESULTS is a file, a link, a pipe or a device
+    NamedNotAFolder,  // so is what KHOSOP_RESULTS names
+    Missing,          // KHOSOP_RESULTS names nothing
+};
+inline constexpr std::size_t MaxFolderPath = 1024;
+// With Folder, folder holds its name for the file service ("RESULTS", or
+// KHOSOP_RESULTS as a host path); "" otherwise.
+ResultsPlace resultsPlace(char (&folder)[MaxFolderPath + 1]);
+
+// The station's own folder for records that the results folder could not
+// take yet: $XDG_STATE_HOME/khosop/pending, ~/.local/state/khosop/pending
+// when that is not set; in the browser, the store's folder pending.  0 with its name for the file service, made first
+// when `make` is set and it is missing; else a DOS error code.
+int pendingFolder(char (&folder)[MaxFolderPath + 1], bool make);
+
+// The station's name: KHOSOP_STATION when it is set (the page sets it),
+// else the machine's name on the network; at most 255 bytes, "" when none.
+void stationName(char (&name)[256]);
+// 32 bits no one can foresee, for names that must not meet.
+uint32_t randomNumber();
 
 // ---- heap --------------------------------------------------------------
 

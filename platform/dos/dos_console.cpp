@@ -3,7 +3,9 @@
 #include "dos_internal.h"
 #include "host.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace dos {
 
@@ -69,6 +71,28 @@ void getDate(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& dayOfWeek) {
     month = t.month;
     day = t.day;
     dayOfWeek = t.dayOfWeek;
+}
+
+// The time zone's rules say it: the local time made into a moment by the C
+// library, against its fields (as mktime settled them, in a gap of a clock
+// change too) read as UTC.
+int16_t utcOffset(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second) {
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    fields.tm_isdst = -1;
+    const std::time_t moment = std::mktime(&fields);
+    if (moment == static_cast<std::time_t>(-1)) return 0;
+    using namespace std::chrono;
+    const sys_days date{year_month_day{std::chrono::year{fields.tm_year + 1900},
+                                       std::chrono::month{static_cast<unsigned>(fields.tm_mon + 1)},
+                                       std::chrono::day{static_cast<unsigned>(fields.tm_mday)}}};
+    const sys_seconds asUtc = date + hours{fields.tm_hour} + minutes{fields.tm_min} + seconds{fields.tm_sec};
+    return static_cast<int16_t>((asUtc.time_since_epoch().count() - static_cast<long long>(moment)) / 60);
 }
 
 // The timer's divisor 1193180 / hz does not fit 16 bits at 18 Hz or below,

@@ -68,6 +68,11 @@ void setDataDirectory(const std::filesystem::path& dir);  // for tests; empty: n
 // of that name when there is one (DOS's APPEND).  Writes never use it.
 HostName readPath(std::string_view dosName);
 
+// The folder the records go to (empty unless the answer is Folder): what
+// KHOSOP_RESULTS names, links followed, or RESULTS in the start directory,
+// found without regard to case and never through a link.
+ResultsPlace resultsFolder(std::filesystem::path& folder);
+
 // ---- files by long names --------------------------------------------------
 
 // As on a file system without RENAME_NOREPLACE (NFS, many SMB mounts): names

@@ -5,6 +5,7 @@
 #include "graph.h"
 #include "choice/choose_file.h"
 #include "help/help_viewer.h"
+#include "records/keep_record.h"
 #include "shell/main_screen.h"
 #include "sound/music.h"
 #include "sound/signals.h"
@@ -150,6 +151,8 @@ void startUp() {
     tunePending = true;
     menuItem = 1;
     testFileEmpty = false;
+    // Records that an earlier run could not put into the results folder.
+    sendPendingRecords();
 }
 
 void shutDown() {

@@ -9,10 +9,16 @@ namespace {
 
 constexpr uint8_t LineFeed = 10;
 
-// The file's bytes through the DOS stand-in's buffered reading.
+// The file's bytes through the DOS stand-in's buffered reading, each fed to
+// the fingerprint when there is one.
 struct FileBytes {
     dos::File& file;
-    bool take(uint8_t& b) { return dos::readByte(file, b, dos::Check::Report); }
+    Sha256* wholeFile = nullptr;
+    bool take(uint8_t& b) {
+        if (!dos::readByte(file, b, dos::Check::Report)) return false;
+        if (wholeFile != nullptr) sha256Add(*wholeFile, &b, 1);
+        return true;
+    }
 };
 
 // Bytes already in memory.
@@ -138,10 +144,15 @@ int16_t classifyKey(uint8_t c) {
 
 bool isOptionLine(TextView line) { return line.length >= 2 && classifyKey(line[0]) != 0 && line[1] == '.'; }
 
-int16_t loadTestFile(dos::File& file, LoadPlaces* places) {
+int16_t loadTestFile(dos::File& file, LoadPlaces* places, Sha256* wholeFile) {
     dos::openRead(file, dos::Check::Report);
-    FileBytes source{file};
+    FileBytes source{file, wholeFile};
     int16_t count = load(source, places);
+    // The bytes the test does not take, for the fingerprint.
+    uint8_t rest = 0;
+    if (wholeFile != nullptr)
+        while (source.take(rest)) {
+        }
     dos::close(file);
     return count;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "dos.h"
+#include "testfile/sha256.h"
 #include "ui/text.h"
 
 inline constexpr int16_t MaxQuestions = 50;
@@ -68,8 +69,11 @@ struct LoadPlaces {
 // Reads the whole file (already assigned; the caller has tested that it
 // exists) into the store and returns questionCount.  A file that holds no
 // question sets testFileEmpty and gives 0.  The file is closed on return.
-// With `places`, also notes where each line came from.
-int16_t loadTestFile(dos::File& file, LoadPlaces* places = nullptr);
+// With `places`, also notes where each line came from.  With wholeFile
+// (started by the caller), every byte of the file is fed to it, up to the
+// file's end also past what the test takes (a Ctrl-Z, the 50th question),
+// so that it fingerprints the file as it was loaded.
+int16_t loadTestFile(dos::File& file, LoadPlaces* places = nullptr, Sha256* wholeFile = nullptr);
 
 // The same load from bytes in memory (a file's whole contents), for the
 // teacher's tool.  The caller clears testFileEmpty first, as for a file.

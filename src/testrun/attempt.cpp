@@ -3,6 +3,9 @@
 
 #include "dos.h"
 #include "dos/files.h"
+#include "records/attempt_record.h"
+#include "records/keep_record.h"
+#include "records/name_box.h"
 #include "shell/shell.h"
 #include "sound/signals.h"
 #include "testrun/question_screen.h"
@@ -13,6 +16,7 @@
 #include "ui/panels.h"
 
 int16_t chosenAnswers[MaxQuestions + 1];
+double questionSeconds[MaxQuestions + 1];
 
 namespace {
 
@@ -120,24 +124,39 @@ void runTest(dos::File& file, TextView fileName) {
     char name[dos::MaxPath + 1] = {};
     for (uint16_t i = 0; i < fileName.length && i < dos::MaxPath; ++i) name[i] = static_cast<char>(fileName[i]);
     dos::assign(file, name);
+    char resultsFolder[dos::MaxFolderPath + 1];
+    const bool recording = dos::resultsPlace(resultsFolder) != dos::ResultsPlace::Off;
+    if (recording) sendPendingRecords();
     if (!fileExists(file)) {
         showMissingFile(fileName);
         return;
     }
     testFileEmpty = false;
-    loadTestFile(file);
+    Sha256 fingerprint;
+    sha256Start(fingerprint);
+    loadTestFile(file, nullptr, recording ? &fingerprint : nullptr);
     if (testFileEmpty) {
         showNoQuestions(fileName);
         return;
     }
     showLoadNotice(questionCount);
+    LearnerName learner;
+    if (recording && !askLearnerName(learner)) return;
 
-    for (int q = 1; q <= questionCount; ++q) chosenAnswers[q] = 0;
+    for (int q = 1; q <= questionCount; ++q) {
+        chosenAnswers[q] = 0;
+        questionSeconds[q] = 0;
+    }
     int16_t c = 1;
-    double start = readTimeOfDay();
+    // A recorded attempt's times are those of its record.
+    LocalMoment started;
+    if (recording) started = readLocalMoment();
+    double start = recording ? secondsOfDay(started) : readTimeOfDay();
 
     QuestionAction action = StayOnQuestion;
     do {
+        const int16_t shown = c;
+        const double shownSince = readClock();
         drawQuestionFrame(fileName, c);
         action = showQuestion(questions[c], c);
         switch (action) {
@@ -156,11 +175,35 @@ void runTest(dos::File& file, TextView fileName) {
             case NextQuestion: c = static_cast<int16_t>(c < questionCount ? c + 1 : 1); break;
             case StayOnQuestion: break;
         }
+        questionSeconds[shown] += elapsedSeconds(shownSince, readClock());
     } while (action != LeaveTest);
 
-    double end = readTimeOfDay();
+    LocalMoment finished;
+    if (recording) finished = readLocalMoment();
+    double end = recording ? secondsOfDay(finished) : readTimeOfDay();
     ElapsedText elapsed = formatElapsed(elapsedSeconds(start, end));
     int16_t right = scoreAttempt(chosenAnswers, answerKeys, questionCount);
     showGradeReport(questionCount, right, elapsed.minutes, elapsed.text);
+    if (recording) {
+        AttemptRecord record;
+        record.test = fileName;
+        sha256Finish(fingerprint, record.testSha256);
+        record.questions = questionCount;
+        record.learner = learner;
+        char station[256];
+        dos::stationName(station);
+        record.station.assign(TextView(station));
+        record.started = started;
+        record.finished = finished;
+        record.right = right;
+        record.percent = percentageOf(questionCount, right);
+        record.grade = gradeBand(record.percent);
+        for (int q = 1; q <= questionCount; ++q) {
+            record.answers[q] = chosenAnswers[q];
+            record.keys[q] = answerKeys[q];
+            record.seconds[q] = questionSeconds[q];
+        }
+        keepAttemptRecord(record);
+    }
     waitForCharacter(keys::Enter);
 }

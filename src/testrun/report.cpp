@@ -78,6 +78,12 @@ double readTimeOfDay() {
     return hour * 3600.0 + minute * 60.0 + second;
 }
 
+double readClock() {
+    uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+    dos::getTime(hour, minute, second, hundredths);
+    return hour * 3600.0 + minute * 60.0 + second + hundredths / 100.0;
+}
+
 double elapsedSeconds(double start, double end) {
     double t = end - start;
     return t < 0 ? t + SecondsPerDay : t;

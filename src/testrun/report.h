@@ -9,6 +9,8 @@ inline constexpr double SecondsPerDay = 24.0 * 3600.0;
 
 // The time of day in whole seconds since midnight (hundredths dropped).
 double readTimeOfDay();
+// The same with the hundredths, for what is timed in tenths.
+double readClock();
 
 // Seconds from start to end; an attempt that runs past midnight ends "earlier"
 // than it began, and the day it crossed is added back.

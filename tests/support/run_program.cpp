@@ -51,7 +51,10 @@ RunResult runKhosop(const fs::path& dir, const std::map<std::string, std::string
                     const std::vector<std::string>& args) {
     std::map<std::string, std::string> all = env;
     all.emplace("KHOSOP_HOST", "headless");
-    return runProcess(KHOSOP_BINARY, dir, args, all);
+    // A teacher's own setting must not turn recording on in the tests, nor
+    // may a run send on the records that wait at this machine.
+    all.emplace("XDG_STATE_HOME", (dir / ".state").string());
+    return runProcess(KHOSOP_BINARY, dir, args, all, {"KHOSOP_RESULTS"});
 }
 
 Shot shoot(const fs::path& dir, const std::string& keys, bool hercules, std::map<std::string, std::string> env) {

@@ -18,7 +18,8 @@ struct RunResult {
 RunResult runProcess(const std::string& program, const std::filesystem::path& dir, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const std::vector<std::string>& unset = {});
 
-// Runs build/khosop in `dir` with KHOSOP_HOST=headless and the given variables.
+// Runs build/khosop in `dir` with KHOSOP_HOST=headless and the given variables;
+// KHOSOP_RESULTS is not passed on, and XDG_STATE_HOME is dir/.state unless given.
 RunResult runKhosop(const std::filesystem::path& dir, const std::map<std::string, std::string>& env,
                     const std::vector<std::string>& args = {});
 

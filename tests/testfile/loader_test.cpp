@@ -149,7 +149,7 @@ protected:
         host::uninstall();
     }
 
-    int16_t load(const std::string& bytes, dos::File& file) {
+    int16_t load(const std::string& bytes, dos::File& file, Sha256* wholeFile = nullptr) {
         std::filesystem::path path = dir / "TEST1.TST";
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -157,7 +157,7 @@ protected:
         }
         dos::assign(file, path.string().c_str());
         testFileEmpty = false;
-        return loadTestFile(file);
+        return loadTestFile(file, nullptr, wholeFile);
     }
 
     std::filesystem::path dir;
@@ -188,6 +188,39 @@ TEST_F(LoaderTest, EachLoadStartsAfresh) {
     EXPECT_EQ(lineOf(2, 10), "");
     EXPECT_EQ(answerKeys[1], 3);
     EXPECT_EQ(answerKeys[2], NoKey);
+}
+
+// The fingerprint is that of every byte of the file, also of what the test
+// leaves unread; the test itself loads as it does without one.
+TEST_F(LoaderTest, TheFingerprintIsThatOfTheWholeFile) {
+    std::string longLines;
+    for (int n = 1; n <= 52; ++n) longLines += lines(std::string(110, 'x') + std::to_string(n), 1, 9) + "A\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int16_t count;
+    } cases[] = {
+        {"two questions", record(1, "a") + record(2, "b"), 2},
+        {"text after a Ctrl-Z", record(1, "a") + "\x1A" + record(2, "b"), 1},
+        {"past the 50th question", longLines, 50},
+        {"no line end at the end", record(1, "a") + "Q2L1", 2},
+    };
+    ASSERT_GT(cases[2].bytes.size(), 3 * dos::FileBufferSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = std::make_unique<dos::File>();
+        Sha256 hash;
+        sha256Start(hash);
+        EXPECT_EQ(load(c.bytes, *file, &hash), c.count);
+        EXPECT_FALSE(file->isOpen);
+        uint8_t digest[Sha256Bytes], expected[Sha256Bytes];
+        sha256Finish(hash, digest);
+        Sha256 whole;
+        sha256Start(whole);
+        sha256Add(whole, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        sha256Finish(whole, expected);
+        EXPECT_EQ(std::string(digest, digest + Sha256Bytes), std::string(expected, expected + Sha256Bytes));
+    }
 }
 
 // What a load left in the store.

@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "dos/dos_internal.h"
 #include "graph.h"
 #include "shell/shell.h"
 #include "support/fake_host.h"
@@ -135,6 +138,49 @@ TEST_P(TestRun, NoticeCountsTheQuestionsThenTheReportWaitsForEnter) {
     EXPECT_EQ(inkIn(host->atNotice, 22, 42, 178, 70, ink), inkIn(expected, 22, 42, 178, 70, ink));
     // The panel's outer ring.
     EXPECT_EQ(host->atNotice[6 * 640 + 100], monochrome ? 15 : 5);
+}
+
+// Each key takes the learner 1.5 s: the time of a question is the sum of its
+// visits, its leave confirmation (and the 100 ms signal before it) included.
+TEST_P(TestRun, EachQuestionsSecondsAreSummedOverItsVisits) {
+    writeFile(dir / "TWO.TST", question("first", "A") + question("second", "B"));
+    host->onRead = [&] { host->clockMs += 1500; };
+    // Q1: Right, Enter; Q2: PgUp; Q1: Enter; Q2: Ctrl-C, n; Q2: Ctrl-C, y; the report's Enter.
+    for (auto [ch, scan] : std::vector<std::pair<uint8_t, uint8_t>>{
+             {0, 0x4D}, {13, 0}, {0, 0x49}, {13, 0}, {3, 0}, {'n', 0}, {3, 0}, {'y', 0}, {13, 0}})
+        press(ch, scan);
+    runTest(testFile, "TWO.TST");
+    EXPECT_TRUE(host->keys.empty());
+    EXPECT_NEAR(questionSeconds[1], 4.5, 1e-9);
+    EXPECT_NEAR(questionSeconds[2], 1.5 + 3.1 + 3.1, 1e-9);
+}
+
+// A record that waited at the station goes into the results folder when the
+// next attempt starts, the new one beside it.
+TEST_P(TestRun, AWaitingRecordGoesInWithTheNextAttempt) {
+    dos::internal::setStartDirectory(dir);
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    const fs::path pending = dir / "state" / "khosop" / "pending";
+    fs::create_directories(pending);
+    writeFile(pending / "TEST1_20240305-090000_lab_abcdef.csv", "earlier");
+    fs::create_directory(dir / "RESULTS");
+    writeFile(dir / "ONE.TST", question("only", "A"));
+    press('x', 0x2D);
+    press(13, 0x1C);  // the name
+    press(3);
+    press('y');
+    press(13);
+    runTest(testFile, "ONE.TST");
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_TRUE(host->keys.empty());
+    EXPECT_TRUE(fs::is_empty(pending));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "RESULTS")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].substr(0, 4), "ONE_");
+    EXPECT_EQ(names[1], "TEST1_20240305-090000_lab_abcdef.csv");
+    EXPECT_EQ(readFile(dir / "RESULTS" / names[1]), "earlier");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAdapters, TestRun, ::testing::Values(false, true),

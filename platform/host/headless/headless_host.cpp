@@ -249,9 +249,15 @@ bool sameNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A planned name without a directory matches the file's own name in any directory.
+// A planned name without a directory matches the file's own name in any
+// directory; one that ends in a separator names a folder, and matches every
+// file in it.
 bool namesFile(std::string_view planned, std::string_view given) {
     if (sameNoCase(planned, given)) return true;
+    if (!planned.empty() && (planned.back() == '\\' || planned.back() == '/')) {
+        std::size_t cut = given.find_last_of("\\/");
+        return cut != std::string_view::npos && sameNoCase(planned.substr(0, planned.size() - 1), given.substr(0, cut));
+    }
     if (planned.find_first_of("\\/:") != std::string_view::npos) return false;
     std::size_t cut = given.find_last_of("\\/:");
     return cut != std::string_view::npos && sameNoCase(planned, given.substr(cut + 1));
