@@ -8,10 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "testfile/sha256.h"
+
 namespace tst {
 
 using Digest = std::array<uint8_t, 32>;
 
+// The program's own SHA-256 (testfile/sha256.h), by which it names the test
+// in each record, with the tool's types.
 class Sha256 {
 public:
     Sha256();
@@ -19,11 +23,7 @@ public:
     Digest finish();  // the object is spent afterwards
 
 private:
-    void block(const uint8_t* p);
-    uint32_t state_[8];
-    uint8_t buffer_[64];
-    std::size_t buffered_ = 0;
-    uint64_t length_ = 0;  // bytes
+    ::Sha256 hash_;
 };
 
 Digest sha256(std::string_view bytes);
