@@ -25,10 +25,12 @@ void ItemStatistics::add(const std::vector<uint8_t>& answers, long seconds, int6
                          const Digest& digest) {
     Entry e{0, seconds, finished, digest};
     answers_.insert(answers_.end(), answers.begin(), answers.end());
-    for (std::size_t q = 0; q < keys_.size(); ++q) e.total += answers[q] == keys_[q];
+    // A key of 0 (a key line that named no answer) is never met, not even by a blank.
+    const auto right = [&](std::size_t q) { return keys_[q] != 0 && answers[q] == keys_[q]; };
+    for (std::size_t q = 0; q < keys_.size(); ++q) e.total += right(q);
     for (std::size_t q = 0; q < keys_.size(); ++q) {
         ++counts_[q][answers[q]];
-        if (answers[q] == keys_[q]) {
+        if (right(q)) {
             ++right_[q];
             totalsOfRight_[q] += e.total;
         }
@@ -115,7 +117,8 @@ GroupFigures ItemStatistics::figures() const {
         const int64_t right = right_[static_cast<std::size_t>(q)];
         it.right = static_cast<long>(right);
         it.facility = static_cast<double>(right) / dn;
-        it.discrimination = static_cast<double>(it.upperCounts[key] - it.lowerCounts[key]) / dg;
+        // (A key that names no answer: nobody is right, in either group.)
+        it.discrimination = key != 0 ? static_cast<double>(it.upperCounts[key] - it.lowerCounts[key]) / dg : 0.0;
 
         // Pearson's r of x with y = total - x, from sums that are whole numbers.
         const int64_t sumRestOfRight = totalsOfRight_[static_cast<std::size_t>(q)];
@@ -134,7 +137,7 @@ GroupFigures ItemStatistics::figures() const {
         if (5 * right < n) it.flags |= bit(Flag::Hard);       // p < 0.20
 
         long mostWrong = 0;
-        long mostRival = it.upperCounts[key];
+        long mostRival = key != 0 ? it.upperCounts[key] : 0;
         for (int o = 1; o <= 5; ++o) {
             if (o == key) continue;
             if (it.counts[o] > mostWrong) {

@@ -343,11 +343,13 @@ bool readRecord(std::string_view bytes, Attempt& attempt, RecordProblem& why) {
         const std::size_t sc = kc + static_cast<std::size_t>(n);
         long answer = 0, key = 0;
         if (!parseWhole(row[ac], answer, 5) || row[ac].size() != 1) return bad(ac, Msg::ExpectRange, "0", "5");
-        if (!parseWhole(row[kc], key, 5) || row[kc].size() != 1 || key < 1) return bad(kc, Msg::ExpectRange, "1", "5");
+        // An empty key: the test's key line named no answer, so none is right.
+        if (!row[kc].empty() && (!parseWhole(row[kc], key, 5) || row[kc].size() != 1 || key < 1))
+            return bad(kc, Msg::ExpectRange, "1", "5");
         if (!isTenths(row[sc])) return bad(sc, Msg::ExpectTenths);
         attempt.answers[static_cast<std::size_t>(q)] = static_cast<uint8_t>(answer);
         attempt.keys[static_cast<std::size_t>(q)] = static_cast<uint8_t>(key);
-        counted += answer == key;
+        counted += key != 0 && answer == key;
     }
     // The figures the program's report showed, as the program computes them.
     if (counted != right) return fail(problem(Msg::RecordRightMismatch, std::to_string(right), std::to_string(counted)));

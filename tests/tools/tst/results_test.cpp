@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "item_statistics.h"
 #include "records.h"
 #include "testrun/report.h"
 #include "results.h"
@@ -295,6 +296,28 @@ TEST(ResultsInput, BadRecordsAreListedWithTheirReasonAndTheRestIsReported) {
     EXPECT_NE(run.out.find("1 duplicate counted once; " + std::to_string(std::size(cases)) + " files left out"),
               std::string::npos)
         << run.out;
+}
+
+// A key line that names no answer is written as an empty k: the record is
+// read, and nobody is right on that question, not even those who left it blank.
+TEST(ResultsInput, AnEmptyKeyIsAQuestionNobodyGetsRight) {
+    Fixture f = goodRecords("results-empty-key");
+    std::vector<std::string> v = f.fields();
+    for (std::size_t a = 12; a < 17; ++a) v[a] = "0";
+    v[17] = "";
+    v[9] = "0", v[10] = "0", v[11] = "5";  // right, percent, grade of five blanks
+    tst::Attempt attempt;
+    tst::RecordProblem problem;
+    ASSERT_TRUE(tst::readRecord(record(f.header, Fixture::join(v)), attempt, problem))
+        << problem.text(tst::Language::English);
+    EXPECT_EQ(attempt.keys[0], 0);
+    tst::ItemStatistics stats(attempt.keys, {});
+    stats.add(attempt.answers, attempt.seconds, attempt.finished, attempt.grade, tst::sha256("one"));
+    stats.add(attempt.answers, attempt.seconds, attempt.finished + 1, attempt.grade, tst::sha256("two"));
+    const tst::GroupFigures figures = stats.figures();
+    EXPECT_EQ(figures.items[0].right, 0);
+    EXPECT_EQ(figures.items[0].facility, 0.0);
+    EXPECT_EQ(figures.items[0].discrimination, 0.0);
 }
 
 TEST(ResultsInput, RecordsAreCheckedAgainstTheTestGiven) {
