@@ -31,12 +31,12 @@ const char* paramStr(int index);
 
 // ---- console and keyboard ------------------------------------------------
 
-bool keyPressed();                              // a key is waiting; takes nothing out
-uint8_t readKey();                              // extended key: 0, then its scan code
-void biosReadKey(uint8_t& ch, uint8_t& scan);   // character and scan code together
-void setCheckBreak(bool on);                    // Ctrl-Break checking of the console
+bool keyPressed();                             // a key is waiting; takes nothing out
+uint8_t readKey();                             // extended key: 0, then its scan code
+void biosReadKey(uint8_t& ch, uint8_t& scan);  // character and scan code together
+void setCheckBreak(bool on);                   // Ctrl-Break checking of the console
 void clearTextScreen();
-void writeText(const char* text);               // text-mode output (standard output)
+void writeText(const char* text);  // text-mode output (standard output)
 
 // ---- time ----------------------------------------------------------------
 
@@ -89,7 +89,7 @@ void assign(File& file, const char* name);
 void openRead(File& file, Check check);  // Reset
 void create(File& file, Check check);    // Rewrite: creates or truncates
 void close(File& file);
-int ioResult();                           // the last caught failure, 0 if none; reading clears it
+int ioResult();  // the last caught failure, 0 if none; reading clears it
 
 // Next byte; false at the end of the file.  A read failure follows `check`.
 bool readByte(File& file, uint8_t& byte, Check check = Check::Report);

@@ -236,37 +236,37 @@ namespace internal {
 IoError mapErrno(int err, IoKind kind, bool directoryExists) {
     auto critical = [](uint8_t code) { return IoError{CriticalErrorBase + code, true, code}; };
     switch (err) {
-    case 0: return {};
-    case ENOENT: return {directoryExists ? FileNotFound : PathNotFound};
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return {PathNotFound};
-    case EMFILE:
-    case ENFILE: return {TooManyOpenFiles};
-    case EACCES:
-    case EPERM:
-    case EISDIR: return {AccessDenied};
-    case EBADF: return {InvalidHandle};
-    case ENOMEM: return {8};      // insufficient memory
-    case EINVAL: return {12};     // invalid access code
-    case EXDEV: return {17};      // not the same device
-    case EBUSY:
-    case ETXTBSY: return {32};    // sharing violation
-    case EEXIST: return {80};     // file exists
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return {kind == IoKind::Read ? DiskReadError : DiskWriteError};
-    case EROFS: return critical(0);  // write-protected disk
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM: return critical(2);  // drive not ready
-    case EIO:
-        switch (kind) {
-        case IoKind::Read: return critical(11);    // read fault
-        case IoKind::Create: return critical(10);  // write fault
-        default: return critical(12);              // general failure
-        }
-    default: return {kind == IoKind::Read ? DiskReadError : AccessDenied};
+        case 0: return {};
+        case ENOENT: return {directoryExists ? FileNotFound : PathNotFound};
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return {PathNotFound};
+        case EMFILE:
+        case ENFILE: return {TooManyOpenFiles};
+        case EACCES:
+        case EPERM:
+        case EISDIR: return {AccessDenied};
+        case EBADF: return {InvalidHandle};
+        case ENOMEM: return {8};   // insufficient memory
+        case EINVAL: return {12};  // invalid access code
+        case EXDEV: return {17};   // not the same device
+        case EBUSY:
+        case ETXTBSY: return {32};  // sharing violation
+        case EEXIST: return {80};   // file exists
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return {kind == IoKind::Read ? DiskReadError : DiskWriteError};
+        case EROFS: return critical(0);  // write-protected disk
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM: return critical(2);  // drive not ready
+        case EIO:
+            switch (kind) {
+                case IoKind::Read: return critical(11);    // read fault
+                case IoKind::Create: return critical(10);  // write fault
+                default: return critical(12);              // general failure
+            }
+        default: return {kind == IoKind::Read ? DiskReadError : AccessDenied};
     }
 }
 
@@ -274,10 +274,10 @@ IoError mapErrno(int err, IoKind kind, bool directoryExists) {
 // directory, 3 the data); bit 0: a write.  Bit 7 stays clear: a disk error.
 uint8_t criticalFlags(IoKind kind) {
     switch (kind) {
-    case IoKind::Open: return 0x38 | 2 << 1;
-    case IoKind::Create: return 0x38 | 2 << 1 | 1;
-    case IoKind::Read: return 0x38 | 3 << 1;
-    default: return 0x38;
+        case IoKind::Open: return 0x38 | 2 << 1;
+        case IoKind::Create: return 0x38 | 2 << 1 | 1;
+        case IoKind::Read: return 0x38 | 3 << 1;
+        default: return 0x38;
     }
 }
 

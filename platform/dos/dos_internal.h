@@ -94,9 +94,9 @@ uint32_t packDosTime(std::time_t when);
 enum class IoKind : uint8_t { Open, Create, Read, Other };
 
 struct IoError {
-    int code = 0;               // the I/O result: a DOS error code, or 150 + criticalCode
-    bool critical = false;      // goes through vector 24h first
-    uint8_t criticalCode = 0;   // the DOS critical-error code (low byte of DI)
+    int code = 0;              // the I/O result: a DOS error code, or 150 + criticalCode
+    bool critical = false;     // goes through vector 24h first
+    uint8_t criticalCode = 0;  // the DOS critical-error code (low byte of DI)
 };
 // What DOS would have said for a host errno; directoryExists tells ENOENT
 // (2, file not found) from a missing directory part (3, path not found).

@@ -137,9 +137,10 @@ int syncFolder(int folder) {
 
 #ifndef __EMSCRIPTEN__
 bool sameFile(int fromFolder, const char* from, int toFolder, const char* to) {
-    struct stat a {}, b {};
-    return fstatat(fromFolder, from, &a, AT_SYMLINK_NOFOLLOW) == 0 && fstatat(toFolder, to, &b, AT_SYMLINK_NOFOLLOW) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    struct stat a {
+    }, b{};
+    return fstatat(fromFolder, from, &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+           fstatat(toFolder, to, &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 #endif
 

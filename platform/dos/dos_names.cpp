@@ -44,8 +44,7 @@ std::vector<std::string> splitParts(std::string_view s) {
 std::optional<std::string> findIgnoringCase(const fs::path& dir, const std::string& part) {
     std::string wanted = internal::upperCase(part);
     std::error_code ec;
-    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (internal::upperCase(name) == wanted) return name;
     }

@@ -22,29 +22,42 @@ uint8_t scanOf(int32_t sc) {
         case usage::Tab: return 0x0F;
         case usage::LeftBracket: return 0x1A;
         case usage::RightBracket: return 0x1B;
-        case usage::Return: case usage::KpEnter: return 0x1C;
+        case usage::Return:
+        case usage::KpEnter: return 0x1C;
         case usage::Semicolon: return 0x27;
         case usage::Apostrophe: return 0x28;
         case usage::Grave: return 0x29;
-        case usage::Backslash: case usage::NonUsHash: return 0x2B;
+        case usage::Backslash:
+        case usage::NonUsHash: return 0x2B;
         case usage::Comma: return 0x33;
         case usage::Period: return 0x34;
-        case usage::Slash: case usage::KpDivide: return 0x35;
+        case usage::Slash:
+        case usage::KpDivide: return 0x35;
         case usage::KpMultiply: return 0x37;
         case usage::Space: return 0x39;
-        case usage::Home: case usage::Kp7: return 0x47;
-        case usage::Up: case usage::Kp8: return 0x48;
-        case usage::PageUp: case usage::Kp9: return 0x49;
+        case usage::Home:
+        case usage::Kp7: return 0x47;
+        case usage::Up:
+        case usage::Kp8: return 0x48;
+        case usage::PageUp:
+        case usage::Kp9: return 0x49;
         case usage::KpMinus: return 0x4A;
-        case usage::Left: case usage::Kp4: return 0x4B;
+        case usage::Left:
+        case usage::Kp4: return 0x4B;
         case usage::Kp5: return 0x4C;
-        case usage::Right: case usage::Kp6: return 0x4D;
+        case usage::Right:
+        case usage::Kp6: return 0x4D;
         case usage::KpPlus: return 0x4E;
-        case usage::End: case usage::Kp1: return 0x4F;
-        case usage::Down: case usage::Kp2: return 0x50;
-        case usage::PageDown: case usage::Kp3: return 0x51;
-        case usage::Insert: case usage::Kp0: return 0x52;
-        case usage::Delete: case usage::KpPeriod: return 0x53;
+        case usage::End:
+        case usage::Kp1: return 0x4F;
+        case usage::Down:
+        case usage::Kp2: return 0x50;
+        case usage::PageDown:
+        case usage::Kp3: return 0x51;
+        case usage::Insert:
+        case usage::Kp0: return 0x52;
+        case usage::Delete:
+        case usage::KpPeriod: return 0x53;
         case usage::NonUsBackslash: return 0x56;
         default: return 0;
     }
@@ -96,11 +109,18 @@ std::optional<KeyStroke> biosKeyOf(int32_t sym, int32_t sc, KeyModifiers mods) {
         return cursorKey(scan, ctrl, alt);
     }
     switch (sc) {
-        case usage::Home: case usage::End: case usage::PageUp: case usage::PageDown:
-        case usage::Left: case usage::Right: case usage::Up: case usage::Down:
-        case usage::Insert: case usage::Delete:
-            return cursorKey(scan, ctrl, alt);
-        case usage::Return: case usage::KpEnter:
+        case usage::Home:
+        case usage::End:
+        case usage::PageUp:
+        case usage::PageDown:
+        case usage::Left:
+        case usage::Right:
+        case usage::Up:
+        case usage::Down:
+        case usage::Insert:
+        case usage::Delete: return cursorKey(scan, ctrl, alt);
+        case usage::Return:
+        case usage::KpEnter:
             if (alt) return std::nullopt;
             return stroke(ctrl ? 0x0A : 0x0D, scan);
         case usage::Escape:
@@ -112,14 +132,15 @@ std::optional<KeyStroke> biosKeyOf(int32_t sym, int32_t sc, KeyModifiers mods) {
         case usage::Tab:
             if (alt || ctrl) return std::nullopt;
             return stroke(shift ? 0 : 0x09, scan);
-        case usage::KpDivide: case usage::KpMultiply: case usage::KpMinus:
+        case usage::KpDivide:
+        case usage::KpMultiply:
+        case usage::KpMinus:
         case usage::KpPlus: {
             if (alt || ctrl) return std::nullopt;
             static constexpr char ops[] = "/*-+";
             return stroke(ops[sc - usage::KpDivide], scan);
         }
-        default:
-            break;
+        default: break;
     }
     if (sc >= usage::F1 && sc <= usage::F10) {
         const int n = sc - usage::F1;

@@ -90,8 +90,8 @@ bool fits(int width, int height, std::size_t values) {
 
 std::vector<uint8_t> storedPalettePng(int width, int height, int bits, const std::vector<PngRgb>& palette,
                                       const std::vector<uint8_t>& indices) {
-    if (!fits(width, height, indices.size()) || (bits != 1 && bits != 2 && bits != 4 && bits != 8) ||
-        palette.empty() || palette.size() > (std::size_t{1} << bits))
+    if (!fits(width, height, indices.size()) || (bits != 1 && bits != 2 && bits != 4 && bits != 8) || palette.empty() ||
+        palette.size() > (std::size_t{1} << bits))
         return {};
     const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
     const auto b = static_cast<std::size_t>(bits);

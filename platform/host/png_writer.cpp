@@ -25,8 +25,7 @@ void onError(png_structp png, png_const_charp text) {
 void onWarning(png_structp, png_const_charp) {}
 
 // Only trivially destructible locals live here: libpng leaves by longjmp.
-bool writeRows(std::FILE* file, int width, int height, const png_color* palette, png_bytep* rows,
-               WriteState& state) {
+bool writeRows(std::FILE* file, int width, int height, const png_color* palette, png_bytep* rows, WriteState& state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
     if (png == nullptr) {
         std::snprintf(state.message, sizeof state.message, "out of memory");

@@ -1,5 +1,5 @@
-#include "dos/console.h"
 #include "choice/choose_file.h"
+#include "dos/console.h"
 
 #include "choice/line_editor.h"
 #include "dos/critical_error.h"
@@ -16,8 +16,7 @@
 namespace {
 
 constexpr auto dialogTitle = thaiCodes<15>("เลือกแฟ้มข้อสอบ");
-constexpr auto instruction1 =
-    thaiCodes<92>("พิมพ์ชื่อแฟ้มข้อสอบที่ต้องการ ยาวไม่เกิน 8 ตัวอักษร เช่น TEST1 (ไม่ต้องพิมพ์นามสกุล .TST)");
+constexpr auto instruction1 = thaiCodes<92>("พิมพ์ชื่อแฟ้มข้อสอบที่ต้องการ ยาวไม่เกิน 8 ตัวอักษร เช่น TEST1 (ไม่ต้องพิมพ์นามสกุล .TST)");
 constexpr auto instruction2 = thaiCodes<46>("ถ้าไม่ต้องการเปลี่ยนแฟ้มข้อสอบ ให้พิมพ์เพียง 0");
 constexpr auto inputLabel = thaiCodes<12>("ใส่ชื่อแฟ้ม:");
 constexpr auto listHeading = thaiCodesCentred<41>("รายชื่อแฟ้มข้อสอบที่มีอยู่ในโฟลเดอร์นี้");

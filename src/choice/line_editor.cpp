@@ -12,9 +12,7 @@ constexpr uint8_t Backspace = 8;
 constexpr uint8_t Enter = 13;
 constexpr int16_t Cell = 8;
 
-bool isLetterOrDigit(uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isLetterOrDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The next key the editor takes; every other key clicks.  An extended key
 // is read with its scan code, so that code is never taken for a character.

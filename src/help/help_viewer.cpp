@@ -1,5 +1,5 @@
-#include "dos/console.h"
 #include "help/help_viewer.h"
+#include "dos/console.h"
 
 #include "dos/files.h"
 #include "graph.h"
@@ -113,29 +113,21 @@ void showHelp(dos::File& file, const char* fileName) {
     bool noRedraw = false;
     while (page <= pageCount) {
         QuestionRecord shown = questions[page];
-        if (noRedraw)
-            noRedraw = false;
-        else
-            drawHelpPage(shown, page);
+        if (noRedraw) noRedraw = false;
+        else drawHelpPage(shown, page);
         switch (readPagingKey()) {
             case EscKey: return;
             case HomeKey:
-                if (page > 1)
-                    page = 1;
-                else
-                    noRedraw = true;
+                if (page > 1) page = 1;
+                else noRedraw = true;
                 break;
             case EndKey:
-                if (page < pageCount)
-                    page = pageCount;
-                else
-                    noRedraw = true;
+                if (page < pageCount) page = pageCount;
+                else noRedraw = true;
                 break;
             case PgUpKey:
-                if (page > 1)
-                    --page;
-                else
-                    noRedraw = true;
+                if (page > 1) --page;
+                else noRedraw = true;
                 break;
             default: ++page; break;
         }

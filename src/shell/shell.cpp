@@ -1,9 +1,9 @@
 #include "shell/shell.h"
 
+#include "choice/choose_file.h"
 #include "dos/console.h"
 #include "dos/critical_error.h"
 #include "graph.h"
-#include "choice/choose_file.h"
 #include "help/help_viewer.h"
 #include "records/keep_record.h"
 #include "shell/main_screen.h"

@@ -118,7 +118,13 @@ void playMusicString(TextView text) {
         int32_t timeBase = m.timeBase;
         uint8_t command = toUpper(cur.take());
         switch (command) {
-            case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D':
+            case 'E':
+            case 'F':
+            case 'G': {
                 // An octave of the language runs from C to B, a row of the table from A to G.
                 int letter = command - 'A' + 1;
                 int index = 7 * m.octave + letter + (letter <= 2 ? 7 : 0);
@@ -147,28 +153,21 @@ void playMusicString(TextView text) {
                 if (style == 'L') m.articulation = 8;
                 break;
             }
-            case 'O':
-                m.octave = static_cast<uint8_t>(cur.number() + m.octaveShift);
-                break;
+            case 'O': m.octave = static_cast<uint8_t>(cur.number() + m.octaveShift); break;
             case 'P': {
                 uint8_t restLength = cur.number();
                 cur.dots(timeBase);
                 rest(restLength, timeBase);
                 break;
             }
-            case 'S':
-                m.octaveShift = cur.number();
-                break;
+            case 'S': m.octaveShift = cur.number(); break;
             case 'T': {
                 uint8_t value = cur.number();
                 if (value != 0) m.tempo = value;
                 break;
             }
-            case '$':
-                dos::noSound();
-                return;
-            default:
-                break;
+            case '$': dos::noSound(); return;
+            default: break;
         }
     }
 }

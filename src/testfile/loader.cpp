@@ -111,10 +111,8 @@ int16_t load(Source& source, LoadPlaces* places) {
             line.push(' ');
         }
         QuestionRecord& record = questions[i];
-        if (k <= LinesPerQuestion)
-            record.lines[k] = line;
-        else
-            record.keyField.assign(line);  // keeps the first character only
+        if (k <= LinesPerQuestion) record.lines[k] = line;
+        else record.keyField.assign(line);  // keeps the first character only
         ++k;
 
         if (k > LinesPerQuestion + 1 || reader.atEnd()) {
@@ -133,11 +131,26 @@ int16_t load(Source& source, LoadPlaces* places) {
 
 int16_t classifyKey(uint8_t c) {
     switch (c) {
-        case '1': case 'A': case 'a': case 161: return 1;
-        case '2': case 'B': case 'b': case 162: return 2;
-        case '3': case 'C': case 'c': case 163: return 3;
-        case '4': case 'D': case 'd': case 165: return 4;
-        case '5': case 'E': case 'e': case 166: return 5;
+        case '1':
+        case 'A':
+        case 'a':
+        case 161: return 1;
+        case '2':
+        case 'B':
+        case 'b':
+        case 162: return 2;
+        case '3':
+        case 'C':
+        case 'c':
+        case 163: return 3;
+        case '4':
+        case 'D':
+        case 'd':
+        case 165: return 4;
+        case '5':
+        case 'E':
+        case 'e':
+        case 166: return 5;
         default: return 0;
     }
 }

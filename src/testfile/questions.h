@@ -46,8 +46,8 @@ inline constexpr uint8_t NoBreakSpace = 160;
 struct LinePlace {
     std::size_t start = 0;  // its bytes are [start, end), the line feed that ended it included
     std::size_t end = 0;
-    uint8_t length = 0;     // characters stored, before an empty line becomes one blank;
-                            // MaxLineLength when the line ended because it was full
+    uint8_t length = 0;  // characters stored, before an empty line becomes one blank;
+                         // MaxLineLength when the line ended because it was full
 };
 
 // The most logical lines a load reads: 10 for each of 50 records (a file
@@ -63,7 +63,7 @@ struct LoadPlaces {
     LinePlace lines[MaxLoadedLines];
     int16_t lineCount = 0;
     FixedString<MaxLineLength> keyLines[MaxQuestions + 1];  // [1..50]: each key line whole; [0] unused
-    std::size_t end = 0;  // the bytes the loader read: where it stopped
+    std::size_t end = 0;                                    // the bytes the loader read: where it stopped
 };
 
 // Reads the whole file (already assigned; the caller has tested that it

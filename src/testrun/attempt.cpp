@@ -1,5 +1,5 @@
-#include "dos/console.h"
 #include "testrun/attempt.h"
+#include "dos/console.h"
 
 #include "dos.h"
 #include "dos/files.h"

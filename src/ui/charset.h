@@ -112,7 +112,8 @@ inline constexpr Mapping table[] = {
     {0x0E4A, 226, "Thai Character Mai Tri"},
     {0x0E4B, 227, "Thai Character Mai Chattawa"},
     {0x0E4C, 228, "Thai Character Thanthakhat"},
-    {0x0E4E, 235, "Thai Character Yamakkan"},    {0x00A0, 160, "No-Break Space"},
+    {0x0E4E, 235, "Thai Character Yamakkan"},
+    {0x00A0, 160, "No-Break Space"},
 };
 
 inline constexpr uint8_t UnderlineSwitch = 19;
@@ -141,9 +142,7 @@ constexpr const char* nameOf(char32_t u) {
 }
 
 // Marks take no cell: they are drawn over the cell before them.
-constexpr bool isMark(uint8_t code) {
-    return code == 92 || code == 205 || (code >= 215 && code <= 228) || code == 235;
-}
+constexpr bool isMark(uint8_t code) { return code == 92 || code == 205 || (code >= 215 && code <= 228) || code == 235; }
 
 // Cells a text takes on the screen.
 constexpr int cellCount(TextView t) {

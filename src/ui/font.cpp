@@ -42,8 +42,7 @@ void collect(StrokeList list, int x, int y, GlyphPixels& out) {
     auto add = [&](int px, int py) {
         for (int k = 0; k < out.count; ++k)
             if (out.at[k].x == px && out.at[k].y == py) return;
-        if (out.count < GlyphPixels::Capacity)
-            out.at[out.count++] = {static_cast<int8_t>(px), static_cast<int8_t>(py)};
+        if (out.count < GlyphPixels::Capacity) out.at[out.count++] = {static_cast<int8_t>(px), static_cast<int8_t>(py)};
     };
     for (uint16_t i = 0; i < list.count; ++i) {
         const Stroke& s = list.strokes[i];

@@ -19,14 +19,14 @@ enum Group : uint8_t {
     // primitives
     TopBarRightStem,  // the square arch of ก
     RightStem,
-    Ring,             // the head loop
-    RingLowerRight,   // ring joined to a stroke below its right side
+    Ring,            // the head loop
+    RingLowerRight,  // ring joined to a stroke below its right side
     RingRightSide,
     RingLowerLeft,
     RingLeftSide,
-    Block,            // 2 x 2
+    Block,  // 2 x 2
     // line drawing
-    BoxVertical,      // line drawing
+    BoxVertical,  // line drawing
     BoxVerticalUp,
     BoxVerticalDown,
     BoxHorizontal,
@@ -153,10 +153,8 @@ constexpr int compile(const Design& d, Stroke* out) {
             }
             int e = c;
             while (e + 1 < MaxCols && g.ink[r][e + 1]) ++e;
-            if (e > c)
-                emit({StrokeKind::HRun, i8(d.left + c), i8(d.left + e), i8(d.top + r)});
-            else
-                single[r][c] = true;
+            if (e > c) emit({StrokeKind::HRun, i8(d.left + c), i8(d.left + e), i8(d.top + r)});
+            else single[r][c] = true;
             c = e + 1;
         }
     }
@@ -168,10 +166,8 @@ constexpr int compile(const Design& d, Stroke* out) {
             }
             int e = r;
             while (e + 1 < g.rows && single[e + 1][c]) ++e;
-            if (e > r)
-                emit({StrokeKind::VRun, i8(d.left + c), i8(d.top + r), i8(d.top + e)});
-            else
-                emit({StrokeKind::Pixel, i8(d.left + c), i8(d.top + r), 0});
+            if (e > r) emit({StrokeKind::VRun, i8(d.left + c), i8(d.top + r), i8(d.top + e)});
+            else emit({StrokeKind::Pixel, i8(d.left + c), i8(d.top + r), 0});
             r = e + 1;
         }
     }

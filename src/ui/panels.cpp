@@ -74,16 +74,19 @@ void drawRaisedPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fac
     }
     setDrawColour(0);  // every polygon gets a black outline
     fillRectPolygon(x1, y1, x2, y2, face);
-    fillPolygon({{x1, y1}, {x2, y1}, {add(x2, -2), add(y1, 2)}, {add(x1, 2), add(y1, 2)}, {add(x1, 2), add(y2, -2)},
-                 {x1, y2}},
-                light);
-    fillPolygon({{x1, y2}, {add(x1, 2), add(y2, -2)}, {add(x2, -2), add(y2, -2)}, {add(x2, -2), add(y1, 2)}, {x2, y1},
+    fillPolygon(
+        {{x1, y1}, {x2, y1}, {add(x2, -2), add(y1, 2)}, {add(x1, 2), add(y1, 2)}, {add(x1, 2), add(y2, -2)}, {x1, y2}},
+        light);
+    fillPolygon({{x1, y2},
+                 {add(x1, 2), add(y2, -2)},
+                 {add(x2, -2), add(y2, -2)},
+                 {add(x2, -2), add(y1, 2)},
+                 {x2, y1},
                  {x2, y2}},
                 dark);
 }
 
-void drawFramedPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t c1, uint8_t c2, uint8_t c3,
-                     uint8_t face) {
+void drawFramedPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t face) {
     auto inset = [&](int dx, int dy, auto draw) { draw(add(x1, dx), add(y1, dy), add(x2, -dx), add(y2, -dy)); };
     if (monochrome) {
         drawBlankedFrame(x1, y1, x2, y2);
@@ -95,9 +98,8 @@ void drawFramedPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t c1,
     const std::pair<int, int> insets[] = {{0, 0}, {3, 2}, {7, 5}, {10, 7}, {11, 8}};
     const uint8_t colours[] = {c1, c2, c1, c3, face};
     for (int i = 0; i < 5; ++i)
-        inset(insets[i].first, insets[i].second, [&](int16_t a, int16_t b, int16_t c, int16_t d) {
-            fillRectPolygon(a, b, c, d, colours[i]);
-        });
+        inset(insets[i].first, insets[i].second,
+              [&](int16_t a, int16_t b, int16_t c, int16_t d) { fillRectPolygon(a, b, c, d, colours[i]); });
 }
 
 void drawKeyButton(int16_t n, int16_t x1, int16_t y1, int16_t x2, int16_t y2, TextView label) {

@@ -11,8 +11,7 @@ void drawDoubleFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void drawFilledBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void drawBlankedFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void drawRaisedPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t face, uint8_t light, uint8_t dark);
-void drawFramedPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t c1, uint8_t c2, uint8_t c3,
-                     uint8_t face);
+void drawFramedPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t face);
 void drawKeyButton(int16_t n, int16_t x1, int16_t y1, int16_t x2, int16_t y2, TextView label);
 void drawTitleBar(int16_t n, int16_t x1, int16_t y1, int16_t x2, int16_t y2, TextView text);
 void clearScreenFramed();

@@ -25,13 +25,13 @@ struct Segment {
 // a .. g.  The outer run is the longest, the inner ones a pixel shorter at
 // each end, so neighbouring segments never touch.
 constexpr Segment segments[7] = {
-    {{{true, 0, 2, 9}, {true, 1, 3, 8}}, 2},                       // a, top
-    {{{false, 11, 0, 7}, {false, 10, 1, 6}, {false, 9, 2, 5}}, 3},  // b, upper right
+    {{{true, 0, 2, 9}, {true, 1, 3, 8}}, 2},                             // a, top
+    {{{false, 11, 0, 7}, {false, 10, 1, 6}, {false, 9, 2, 5}}, 3},       // b, upper right
     {{{false, 11, 9, 16}, {false, 10, 10, 15}, {false, 9, 11, 14}}, 3},  // c, lower right
-    {{{true, 15, 3, 8}, {true, 16, 2, 9}}, 2},                     // d, bottom
-    {{{false, 0, 9, 16}, {false, 1, 10, 15}, {false, 2, 11, 14}}, 3},  // e, lower left
-    {{{false, 0, 0, 7}, {false, 1, 1, 6}, {false, 2, 2, 5}}, 3},   // f, upper left
-    {{{true, 7, 2, 9}, {true, 8, 1, 10}, {true, 9, 2, 9}}, 3},     // g, middle
+    {{{true, 15, 3, 8}, {true, 16, 2, 9}}, 2},                           // d, bottom
+    {{{false, 0, 9, 16}, {false, 1, 10, 15}, {false, 2, 11, 14}}, 3},    // e, lower left
+    {{{false, 0, 0, 7}, {false, 1, 1, 6}, {false, 2, 2, 5}}, 3},         // f, upper left
+    {{{true, 7, 2, 9}, {true, 8, 1, 10}, {true, 9, 2, 9}}, 3},           // g, middle
 };
 
 // Segments of "0" .. "9", bit 0 = a .. bit 6 = g.

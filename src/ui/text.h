@@ -32,7 +32,7 @@ struct FixedString {
     static constexpr std::size_t capacity = N;
 
     constexpr FixedString() = default;
-    constexpr FixedString(TextView t) { assign(t); }          // NOLINT
+    constexpr FixedString(TextView t) { assign(t); }             // NOLINT
     FixedString(const char* ascii) { assign(TextView(ascii)); }  // NOLINT
 
     constexpr void clear() { length = 0; }

@@ -14,7 +14,7 @@
 class ChoiceHost : public FakeHost {
 public:
     std::vector<PlannedFault> faults;
-    std::vector<uint32_t> sounded;     // each tone started, in order
+    std::vector<uint32_t> sounded;         // each tone started, in order
     std::function<void(uint32_t)> onTone;  // called as a tone starts
 
     void tone(uint32_t hz) override {

@@ -84,7 +84,8 @@ TEST(CriticalErrorMessages, OnePerCodeAtItsWidthAndOneForTheRest) {
             EXPECT_FALSE(criticalErrorMessage(static_cast<uint8_t>(code)) ==
                          criticalErrorMessage(static_cast<uint8_t>(other)));
     }
-    for (int code : {14, 15, 100, 255}) EXPECT_EQ(criticalErrorMessage(static_cast<uint8_t>(code)), criticalErrorMessage(9));
+    for (int code : {14, 15, 100, 255})
+        EXPECT_EQ(criticalErrorMessage(static_cast<uint8_t>(code)), criticalErrorMessage(9));
     std::string crc(reinterpret_cast<const char*>(criticalErrorMessage(4).codes), criticalErrorMessage(4).length);
     crc.erase(crc.find_last_not_of(' ') + 1);
     EXPECT_EQ(crc.substr(crc.size() - 3), "CRC");
@@ -104,8 +105,8 @@ TEST_P(RetryPrompt, ShowsTheRecordedError) {
         {0, 1, 0x00, 'B'},   // write-protected disk on B
         {2, 0, 0x00, 'A'},   // drive A not ready
         {12, 2, 0x1A, 'C'},  // general failure while writing
-        {13, 3, 0x00, 'D'},  {9, 2, 0x00, 'C'},   {14, 2, 0x00, 'C'},
-        {200, 25, 0x00, 'Z'}, {0, 1, 0x80, 0},     // bit 7: not a disk error
+        {13, 3, 0x00, 'D'},   {9, 2, 0x00, 'C'}, {14, 2, 0x00, 'C'},
+        {200, 25, 0x00, 'Z'}, {0, 1, 0x80, 0},  // bit 7: not a disk error
         {12, 0, 0xFF, 0},
     };
     for (const Case& c : cases) {
@@ -154,10 +155,10 @@ TEST_P(RetryPrompt, RAndAKeysOnTheAdapter) {
 
 TEST_P(RetryPrompt, OnlyRAndAInEitherCaseAnswer) {
     const std::vector<host::KeyStroke> ignored = {
-        {27, 1}, {13, 0x1C}, {'5', 6}, {'0', 0x0B}, {0, scan::Left}, {0, scan::Right}, {0, scan::Up},
-        {0, scan::Ins},  // its scan code is "R"
-        {0, scan::F7},   // and this one's "A"
-        {'x', 0x2D}, {' ', 0x39}, {'y', 0x15}, {'n', 0x31},
+        {27, 1},         {13, 0x1C},       {'5', 6},      {'0', 0x0B},
+        {0, scan::Left}, {0, scan::Right}, {0, scan::Up}, {0, scan::Ins},  // its scan code is "R"
+        {0, scan::F7},                                                     // and this one's "A"
+        {'x', 0x2D},     {' ', 0x39},      {'y', 0x15},   {'n', 0x31},
     };
     struct Case {
         char key, answer;

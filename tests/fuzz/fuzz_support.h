@@ -91,9 +91,8 @@ inline void removeScratchFolder() {
 inline void makeScratchFolder(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
-                              ? fs::path("/dev/shm")
-                              : fs::temp_directory_path();
+    const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
+                                                                                            : fs::temp_directory_path();
     const std::string prefix = name + ".";
     for (const fs::directory_entry& e : fs::directory_iterator(base, ec)) {
         const std::string entry = e.path().filename().string();

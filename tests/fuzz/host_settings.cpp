@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr const char* Variables[] = {"KHOSOP_HOST",  "KHOSOP_ADAPTER", "KHOSOP_KEYS",
-                                     "KHOSOP_TIME",  "KHOSOP_FAULTS",  "KHOSOP_IDLE_MS"};
+constexpr const char* Variables[] = {"KHOSOP_HOST", "KHOSOP_ADAPTER", "KHOSOP_KEYS",
+                                     "KHOSOP_TIME", "KHOSOP_FAULTS",  "KHOSOP_IDLE_MS"};
 
 // Names the faults of the input may plan for.
 constexpr const char* FileNames[] = {"TEST1.TST", "C:\\DIR\\HELP.TXT", "a:x", "", "TITLE2.FIG"};

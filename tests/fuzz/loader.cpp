@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 store.insert(store.end(), line.codes, line.codes + line.length);
             }
             store.push_back(static_cast<uint8_t>(questions[q].keyField.length));
-            store.insert(store.end(), questions[q].keyField.codes, questions[q].keyField.codes + questions[q].keyField.length);
+            store.insert(store.end(), questions[q].keyField.codes,
+                         questions[q].keyField.codes + questions[q].keyField.length);
             store.push_back(static_cast<uint8_t>(answerKeys[q]));
         }
         return store;

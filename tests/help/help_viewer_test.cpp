@@ -11,11 +11,11 @@
 #include "dos/dos_internal.h"
 #include "graph.h"
 #include "help/help_viewer.h"
-#include "testfile/questions.h"
-#include "ui/charset.h"
 #include "support/fake_host.h"
 #include "support/graph_fixture.h"
 #include "support/run_program.h"
+#include "testfile/questions.h"
+#include "ui/charset.h"
 
 namespace fs = std::filesystem;
 
@@ -124,7 +124,10 @@ TEST_F(HelpViewer, OnlyKeysThatChangeThePageRedraw) {
         std::vector<bool> redrawn;  // before each key read after the first: was the picture touched?
     } cases[] = {
         {"one page", 1, {PgUp, Home, End, LetterX, Left, Enter}, {false, false, false, false, false, true}},
-        {"three pages", 3, {Home, PgUp, End, End, PgUp, LetterX, Home, Home, PgDn}, {false, false, true, false, true, false, true, false, true}},
+        {"three pages",
+         3,
+         {Home, PgUp, End, End, PgUp, LetterX, Home, Home, PgDn},
+         {false, false, true, false, true, false, true, false, true}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -95,16 +95,20 @@ TEST_F(Installed, LaysOutItsFilesUnderThePrefix) {
     const std::string id = KHOSOP_APP_ID;
     for (const char* f : {"bin/khosop", "bin/khosop-tst", "libexec/khosop/khosop-desktop"})
         EXPECT_EQ(access((prefix / f).c_str(), X_OK), 0) << f;
-    const std::vector<std::string> files = {
-        "share/khosop/HELP.TXT", "share/khosop/TITLE2.FIG", "share/khosop/tests/TEST1.TST",
-        "share/man/man1/khosop.1.gz", "share/man/man1/khosop-tst.1.gz", "share/doc/khosop/copyright",
-        "share/doc/khosop/changelog.gz", "share/applications/" + id + ".desktop",
-        "share/metainfo/" + id + ".metainfo.xml", "share/icons/hicolor/scalable/apps/" + id + ".svg"};
+    const std::vector<std::string> files = {"share/khosop/HELP.TXT",
+                                            "share/khosop/TITLE2.FIG",
+                                            "share/khosop/tests/TEST1.TST",
+                                            "share/man/man1/khosop.1.gz",
+                                            "share/man/man1/khosop-tst.1.gz",
+                                            "share/doc/khosop/copyright",
+                                            "share/doc/khosop/changelog.gz",
+                                            "share/applications/" + id + ".desktop",
+                                            "share/metainfo/" + id + ".metainfo.xml",
+                                            "share/icons/hicolor/scalable/apps/" + id + ".svg"};
     for (const std::string& f : files) EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
     // The data folder holds only what the program reads there; the samples lie below it.
     EXPECT_EQ(namesIn(data()), (std::set<std::string>{"HELP.TXT", "TITLE2.FIG", "tests"}));
-    EXPECT_EQ(readFile(prefix / "share/doc/khosop/copyright"),
-              readFile(fs::path(KHOSOP_SOURCE_DIR) / "LICENSE"));
+    EXPECT_EQ(readFile(prefix / "share/doc/khosop/copyright"), readFile(fs::path(KHOSOP_SOURCE_DIR) / "LICENSE"));
 }
 
 TEST_F(Installed, RunsFromAnEmptyFolderAfterItsPrefixMoved) {
@@ -148,7 +152,8 @@ TEST_F(Installed, FindsItsWindowHostAfterItsPrefixMoved) {
     EXPECT_NE(found.err.find("khosop: no display"), std::string::npos) << found.err;
 
     fs::remove(module);
-    RunResult missing = runProcess((prefix / "bin" / "khosop").string(), dir, {}, {{"KHOSOP_HOST", "window"}}, noDisplay);
+    RunResult missing =
+        runProcess((prefix / "bin" / "khosop").string(), dir, {}, {{"KHOSOP_HOST", "window"}}, noDisplay);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("cannot load the window host"), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find(module.string()), std::string::npos) << missing.err;
@@ -211,9 +216,9 @@ TEST_F(Installed, DesktopEntryMetadataAndIconsAreValid) {
                                    {(prefix / "share/applications" / (id + ".desktop")).string()}, {});
     EXPECT_EQ(desktop.status, 0) << desktop.out << desktop.err;
     EXPECT_EQ(desktop.out + desktop.err, "");
-    RunResult meta = runProcess("/usr/bin/appstreamcli", prefix,
-                                {"validate", "--no-net", (prefix / "share/metainfo" / (id + ".metainfo.xml")).string()},
-                                {});
+    RunResult meta =
+        runProcess("/usr/bin/appstreamcli", prefix,
+                   {"validate", "--no-net", (prefix / "share/metainfo" / (id + ".metainfo.xml")).string()}, {});
     EXPECT_EQ(meta.status, 0) << meta.out << meta.err;
 
     // Each size is the same picture: 256 is 128 with every pixel doubled; none is blank.

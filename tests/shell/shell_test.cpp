@@ -13,8 +13,17 @@ TEST(TuneFactor, FromTheCommandLineArgument) {
     struct Case {
         const char* argument;
         int factor;
-    } cases[] = {{"", 1},   {"abc", 1}, {"0", 1},   {"3", 4},    {"6", 7},   {"7", 7}, {"100", 7},
-                 {"  2", 3}, {"-4", 1},  {"2x", 1}, {"99999999999999999999", 7}};
+    } cases[] = {{"", 1},
+                 {"abc", 1},
+                 {"0", 1},
+                 {"3", 4},
+                 {"6", 7},
+                 {"7", 7},
+                 {"100", 7},
+                 {"  2", 3},
+                 {"-4", 1},
+                 {"2x", 1},
+                 {"99999999999999999999", 7}};
     for (auto c : cases) EXPECT_EQ(tuneFactorFor(c.argument), c.factor) << '"' << c.argument << '"';
 }
 
@@ -72,18 +81,18 @@ TEST_F(ColourScreen, MainScreenFrameAndPanels) {
     testFileName.assign("TEST1.TST");
     menuItem = 2;
     drawMainScreen();
-    EXPECT_EQ(layoutPixel(0, 0, 0), 7);      // header double frame
+    EXPECT_EQ(layoutPixel(0, 0, 0), 7);  // header double frame
     EXPECT_EQ(layoutPixel(0, 3, 2), 7);
-    EXPECT_EQ(layoutPixel(0, 10, 5), 7);     // header fill
-    EXPECT_EQ(layoutPixel(0, 1, 38), 15);    // raised item panels
+    EXPECT_EQ(layoutPixel(0, 10, 5), 7);   // header fill
+    EXPECT_EQ(layoutPixel(0, 1, 38), 15);  // raised item panels
     EXPECT_EQ(layoutPixel(0, 263, 38), 15);
     EXPECT_EQ(layoutPixel(0, 536, 38), 15);
-    EXPECT_EQ(layoutPixel(0, 0, 200), 7);    // work-area frame
+    EXPECT_EQ(layoutPixel(0, 0, 200), 7);  // work-area frame
     EXPECT_EQ(layoutPixel(0, 3, 200), 7);
-    EXPECT_EQ(layoutPixel(0, 560, 300), 7);  // F1 key face
-    EXPECT_GT(countColour(0, 10, 277, 200, 292, 10), 0);  // weekday in colour 10
-    EXPECT_GT(countColour(0, 10, 295, 200, 310, 13), 0);  // date in colour 13
-    EXPECT_GT(countColour(0, 588, 295, 630, 310, 11), 0); // "-Help" in colour 11
+    EXPECT_EQ(layoutPixel(0, 560, 300), 7);                // F1 key face
+    EXPECT_GT(countColour(0, 10, 277, 200, 292, 10), 0);   // weekday in colour 10
+    EXPECT_GT(countColour(0, 10, 295, 200, 310, 13), 0);   // date in colour 13
+    EXPECT_GT(countColour(0, 588, 295, 630, 310, 11), 0);  // "-Help" in colour 11
 }
 
 // Lines that stand close together are worded so that no mark of a line runs

@@ -15,7 +15,9 @@ namespace {
 
 // ---- the timing rules, as the expected side of the tests ------------------
 
-long noteMs(long timeBase, int tempo, int length) { return std::lround(240.0 * static_cast<double>(timeBase) / tempo / length); }
+long noteMs(long timeBase, int tempo, int length) {
+    return std::lround(240.0 * static_cast<double>(timeBase) / tempo / length);
+}
 long soundMs(long note, int articulation) { return std::lround(articulation * static_cast<double>(note) / 8.0); }
 long restMs(long timeBase, int tempo, int length) { return (240 / length) * (timeBase / tempo); }
 
@@ -188,7 +190,7 @@ TEST_F(MusicTest, Articulation) {
     };
     // A quarter at tempo 180 lasts 333 ms.
     const std::vector<Case> cases = {
-        {"T180C", 291}, {"T180MSC", 250}, {"T180MLC", 333}, {"T180MSMNC", 291},
+        {"T180C", 291},   {"T180MSC", 250}, {"T180MLC", 333}, {"T180MSMNC", 291},
         {"T180MsC", 291}, {"T180MXC", 291}, {"t180mSc", 250},
     };
     for (const Case& c : cases) {
@@ -229,14 +231,14 @@ TEST_F(MusicTest, ValuesTheTuneNeverUses) {
     const std::vector<Case> cases = {
         {"L0C", {262}, quarter},
         {"T0C", {262}, quarter},
-        {"T256C", {262}, quarter},                     // 256 is 0 in 8 bits
-        {"L264C", {262}, noteMs(1000, 120, 8)},        // 264 is 8
-        {"C0", {}, 0},                                 // a note of no length is not played
+        {"T256C", {262}, quarter},               // 256 is 0 in 8 bits
+        {"L264C", {262}, noteMs(1000, 120, 8)},  // 264 is 8
+        {"C0", {}, 0},                           // a note of no length is not played
         {"C#256", {}, 0},
-        {"PC", {262}, quarter},                        // a rest without a number takes no time
+        {"PC", {262}, quarter},  // a rest without a number takes no time
         {"P0C", {262}, quarter},
-        {"O300C", {}, quarter},                        // beyond the table: silent for its time
-        {"T1L1C", {262}, noteMs(1000, 1, 1)},          // longer than one 16-bit wait
+        {"O300C", {}, quarter},                // beyond the table: silent for its time
+        {"T1L1C", {262}, noteMs(1000, 1, 1)},  // longer than one 16-bit wait
         {"C" + std::string(40, '.'), {262}, noteMs(capped, 120, 4)},
         {std::string(300, 'C'), std::vector<uint32_t>(253, 262), 253 * quarter},  // cut to 253
         {"C#", {277}, quarter},

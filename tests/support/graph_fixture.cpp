@@ -45,8 +45,7 @@ std::vector<int> textEdge(int16_t x, int16_t y, TextView text, bool lowest) {
 
 }  // namespace
 
-int rowsBetweenLines(int16_t upperX, int16_t upperY, TextView upper, int16_t lowerX, int16_t lowerY,
-                     TextView lower) {
+int rowsBetweenLines(int16_t upperX, int16_t upperY, TextView upper, int16_t lowerX, int16_t lowerY, TextView lower) {
     std::vector<int> bottom = textEdge(upperX, upperY, upper, true);
     std::vector<int> top = textEdge(lowerX, lowerY, lower, false);
     int closest = 1000;

@@ -26,8 +26,7 @@ uint8_t layoutPixel(int page, int x, int y);
 // the upper line in that column and the two beside it.  0 when a mark of one
 // touches the other, negative when they overlap, 1000 when no column is shared.
 // Draws on page 0, which it leaves cleared.
-int rowsBetweenLines(int16_t upperX, int16_t upperY, TextView upper, int16_t lowerX, int16_t lowerY,
-                     TextView lower);
+int rowsBetweenLines(int16_t upperX, int16_t upperY, TextView upper, int16_t lowerX, int16_t lowerY, TextView lower);
 
 class ColourScreen : public ::testing::Test {
 protected:

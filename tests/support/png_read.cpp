@@ -113,7 +113,8 @@ Png readPngIndices(const std::filesystem::path& path) {
         out.width = static_cast<int>(h.width);
         out.height = static_cast<int>(h.height);
         out.bitDepth = h.bitDepth;
-        for (int i = 0; i < h.paletteSize; ++i) out.palette.push_back({h.palette[i].red, h.palette[i].green, h.palette[i].blue});
+        for (int i = 0; i < h.paletteSize; ++i)
+            out.palette.push_back({h.palette[i].red, h.palette[i].green, h.palette[i].blue});
         out.indices.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
     }
     return out;

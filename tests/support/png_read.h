@@ -14,8 +14,8 @@ struct Png {
     int width = 0;
     int height = 0;
     int bitDepth = 0;
-    std::vector<uint8_t> indices;     // width x height palette indices, row after row
-    std::vector<PngColour> palette;   // as stored in the file
+    std::vector<uint8_t> indices;    // width x height palette indices, row after row
+    std::vector<PngColour> palette;  // as stored in the file
 
     // The index (colour number) at a pixel; throws std::out_of_range outside the picture.
     uint8_t at(int x, int y) const;

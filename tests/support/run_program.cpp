@@ -8,12 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
-
 
 RunResult runProcess(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const std::vector<std::string>& unset) {
@@ -119,5 +118,6 @@ std::string blankTitlePicture() {
 void copyDemoFiles(const fs::path& dir) {
     fs::path demo = fs::path(KHOSOP_BUILD_DIR) / "demo";
     for (auto& e : fs::directory_iterator(demo))
-        if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
 }

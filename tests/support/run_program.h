@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <map>
 
-#include "support/png_read.h"
 #include <string>
 #include <vector>
+#include "support/png_read.h"
 
 struct RunResult {
     int status = -1;

@@ -39,7 +39,9 @@ std::string record(int n, const std::string& key, const std::string& eol = "\r\n
     return lines("Q" + std::to_string(n), 1, 9, eol) + key + eol;
 }
 
-std::string text(const FixedString<MaxLineLength>& line) { return {reinterpret_cast<const char*>(line.codes), line.length}; }
+std::string text(const FixedString<MaxLineLength>& line) {
+    return {reinterpret_cast<const char*>(line.codes), line.length};
+}
 
 // Line k of question q; k = 10 is the key field.
 std::string lineOf(int q, int k) {
@@ -79,8 +81,11 @@ std::vector<LoadCase> cases() {
         {"CR LF only", "\r\n", 0, {}, {}},
         {"only skipped bytes on the first line", "\t\r\n" + record(1, "a"), 0, {}, {}},
         {"ten lines", record(1, "a"), 1, {{1, 1, "Q1L1"}, {1, 9, "Q1L9"}, {1, 10, "a"}}, {{1, 1}}},
-        {"ten lines without a last line end", record(1, "E").substr(0, record(1, "E").size() - 2), 1,
-         {{1, 10, "E"}}, {{1, 5}}},
+        {"ten lines without a last line end",
+         record(1, "E").substr(0, record(1, "E").size() - 2),
+         1,
+         {{1, 10, "E"}},
+         {{1, 5}}},
         {"twenty lines", record(1, "B") + record(2, "3"), 2, {{2, 1, "Q2L1"}, {2, 9, "Q2L9"}}, {{1, 2}, {2, 3}}},
         {"fifteen lines",
          record(1, "d") + lines("Q2", 1, 5),
@@ -105,17 +110,34 @@ std::vector<LoadCase> cases() {
          2,
          {{1, 1, x120}, {1, 2, " "}, {1, 3, "Q1L2"}, {1, 10, "Q"}, {2, 1, "a"}},
          {}},
-        {"120-character key line refuses the file", lines("Q1", 1, 9) + "c" + x120.substr(1) + "\r\n" + record(2, "a"),
-         0, {}, {}},
+        {"120-character key line refuses the file",
+         lines("Q1", 1, 9) + "c" + x120.substr(1) + "\r\n" + record(2, "a"),
+         0,
+         {},
+         {}},
         {"tabs vanish, 160 is a blank",
-         "Q\t1\tL1\r\nA\xA0" "B\r\n" + lines("Q1", 3, 9) + "\xA0\r\n",
+         "Q\t1\tL1\r\nA\xA0"
+         "B\r\n" +
+             lines("Q1", 3, 9) + "\xA0\r\n",
          1,
          {{1, 1, "Q1L1"}, {1, 2, "A B"}, {1, 10, " "}},
          {{1, NoKey}}},
         {"control bytes skipped, 0 19 27 255 kept",
-         "a\x01" "b\x12" "c\x14" "d\x8D" "e\x00" "f\x13" "g\x1B" "h\xFF\r\n"s + lines("Q1", 2, 9) + "1\r\n",
+         "a\x01"
+         "b\x12"
+         "c\x14"
+         "d\x8D"
+         "e\x00"
+         "f\x13"
+         "g\x1B"
+         "h\xFF\r\n"s +
+             lines("Q1", 2, 9) + "1\r\n",
          1,
-         {{1, 1, "abcde\x00" "f\x13" "g\x1B" "h\xFF"s}},
+         {{1, 1,
+           "abcde\x00"
+           "f\x13"
+           "g\x1B"
+           "h\xFF"s}},
          {{1, 1}}},
         {"nothing after Ctrl-Z", record(1, "a") + "\x1A" + record(2, "b"), 1, {}, {{1, 1}}},
         {"Ctrl-Z inside a line",
@@ -139,9 +161,9 @@ class LoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host::install(std::make_unique<QuietHost>());
-        dir = std::filesystem::temp_directory_path() /
-              ("khosop-loader-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("khosop-loader-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -290,15 +312,20 @@ TEST(LoaderPlaces, WhereEachLineBeganAndWhatItHeld) {
     const std::string fifty = many(50);
     const Case cases[] = {
         {"a record", r1, 10, r1.size(), {{0, 0, 6, 4}, {8, 48, 54, 4}, {9, 54, 66, 10}}},
-        {"line feeds alone, a tab not counted", "Q\t1\n" + lines("Q1", 2, 9, "\n") + "a\n", 10, 46,
+        {"line feeds alone, a tab not counted",
+         "Q\t1\n" + lines("Q1", 2, 9, "\n") + "a\n",
+         10,
+         46,
          {{0, 0, 4, 2}, {1, 4, 9, 4}, {9, 44, 46, 1}}},
-        {"130 characters: two lines", x130 + "\r\n" + lines("Q1", 2, 9) + "a\r\n", 11, 183,
+        {"130 characters: two lines",
+         x130 + "\r\n" + lines("Q1", 2, 9) + "a\r\n",
+         11,
+         183,
          {{0, 0, 120, 120}, {1, 120, 132, 10}, {9, 174, 180, 4}, {10, 180, 183, 1}}},
         {"the empty line that refuses the file", r1 + "\r\n", 11, 68, {{10, 66, 68, 0}}},
         {"the load ends at Ctrl-Z", r1 + "\x1A" + "more", 10, 66, {{9, 54, 66, 10}}},
         {"the last line without its line end", r1.substr(0, 64), 10, 64, {{9, 54, 64, 10}}},
-        {"fifty records read of fifty-one", many(51), 500, fifty.size(),
-         {{499, fifty.size() - 3, fifty.size(), 1}}},
+        {"fifty records read of fifty-one", many(51), 500, fifty.size(), {{499, fifty.size() - 3, fifty.size(), 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,8 +8,8 @@
 #include "support/fake_host.h"
 #include "support/graph_fixture.h"
 #include "testfile/questions.h"
-#include "testrun/question_screen.h"
 #include "testrun/attempt.h"
+#include "testrun/question_screen.h"
 #include "ui/charset.h"
 
 namespace {
@@ -54,11 +54,12 @@ TEST(LabelStyle, RowsForThreeToFiveAnswers) {
     EXPECT_EQ(labelRow(LabelStyle::UpperCase, 3), TextView("  A    B    C"));
     EXPECT_EQ(labelRow(LabelStyle::LowerCase, 4), TextView("  a    b    c    d"));
     EXPECT_EQ(labelRow(LabelStyle::Digits, 5), TextView("  1    2    3    4    5"));
-    const uint8_t national[] = {' ', ' ', 161, ' ', ' ', ' ', ' ', 162, ' ', ' ', ' ', ' ', 163,
-                                ' ', ' ', ' ', ' ', 165, ' ', ' ', ' ', ' ', 166};
+    const uint8_t national[] = {' ', ' ', 161, ' ', ' ', ' ', ' ', 162, ' ', ' ', ' ', ' ',
+                                163, ' ', ' ', ' ', ' ', 165, ' ', ' ', ' ', ' ', 166};
     EXPECT_EQ(labelRow(LabelStyle::National, 5), TextView(national, 23));
     EXPECT_EQ(labelRow(LabelStyle::National, 4), TextView(national, 18));
-    for (int16_t n : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{6}, int16_t{8}}) EXPECT_TRUE(labelRow(LabelStyle::UpperCase, n).empty()) << n;
+    for (int16_t n : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{6}, int16_t{8}})
+        EXPECT_TRUE(labelRow(LabelStyle::UpperCase, n).empty()) << n;
 }
 
 TEST(Options, CountedAmongLinesTwoToNine) {
@@ -101,8 +102,8 @@ protected:
     }
 };
 
-constexpr std::pair<uint8_t, uint8_t> Left{0, 0x4B}, Right{0, 0x4D}, Enter{13, 0x1C}, PgDn{0, 0x51},
-    PgUp{0, 0x49}, Home{0, 0x47}, End{0, 0x4F}, CtrlC{3, 0x2E}, Esc{27, 0x01}, Up{0, 0x48}, LetterX{'x', 0x2D};
+constexpr std::pair<uint8_t, uint8_t> Left{0, 0x4B}, Right{0, 0x4D}, Enter{13, 0x1C}, PgDn{0, 0x51}, PgUp{0, 0x49},
+    Home{0, 0x47}, End{0, 0x4F}, CtrlC{3, 0x2E}, Esc{27, 0x01}, Up{0, 0x48}, LetterX{'x', 0x2D};
 
 TEST_P(QuestionScreen, CursorMovesEndsAndIsStored) {
     QuestionRecord three = recordOf({"Q", "A. a", "B. b", "C. c"});

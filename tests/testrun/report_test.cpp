@@ -23,7 +23,7 @@ TEST(Scoring, PercentageAndBand) {
     struct Case {
         int16_t count, right, percentage, band;
     } cases[] = {
-        {10, 0, 0, 5},  {10, 10, 100, 1}, {10, 9, 90, 1}, {10, 8, 80, 2}, {10, 7, 70, 3}, {10, 6, 60, 4},
+        {10, 0, 0, 5},   {10, 10, 100, 1}, {10, 9, 90, 1}, {10, 8, 80, 2}, {10, 7, 70, 3}, {10, 6, 60, 4},
         {17, 10, 59, 5}, {3, 1, 33, 5},    {3, 2, 67, 4},  {8, 5, 63, 4},  {8, 7, 88, 2},  {40, 3, 8, 5},
     };
     for (auto c : cases) {
@@ -71,14 +71,10 @@ TEST(TimeText, SecondsUpToAMinuteThenMinutesAndSeconds) {
         FixedString<60> time;
         bool minutes;
     } cases[] = {
-        {0, text(thai("0 วินาที")), false},
-        {45, text(thai("45 วินาที")), false},
-        {60, text(thai("60 วินาที")), false},
-        {61, text(thai("1 นาที 1 วินาที")), true},
-        {90, text(thai("1 นาที 30 วินาที")), true},
-        {119, text(thai("1 นาที 59 วินาที")), true},
-        {3600, text(thai("60 นาที 0 วินาที")), true},
-        {86399, text(thai("1439 นาที 59 วินาที")), true},
+        {0, text(thai("0 วินาที")), false},          {45, text(thai("45 วินาที")), false},
+        {60, text(thai("60 วินาที")), false},        {61, text(thai("1 นาที 1 วินาที")), true},
+        {90, text(thai("1 นาที 30 วินาที")), true},   {119, text(thai("1 นาที 59 วินาที")), true},
+        {3600, text(thai("60 นาที 0 วินาที")), true}, {86399, text(thai("1439 นาที 59 วินาที")), true},
     };
     for (const auto& c : cases) {
         ElapsedText e = formatElapsed(c.t);
@@ -91,10 +87,10 @@ TEST(TimeText, AnAttemptAcrossMidnightCountsTheTimeSpent) {
     struct Case {
         double start, end, t;
     } cases[] = {
-        {32707, 32752, 45},        // 09:05:07 to 09:05:52
-        {86390, 20, 30},           // 23:59:50 to 00:00:20
-        {86340, 90, 150},          // 23:59:00 to 00:01:30
-        {0, 86399, 86399},         // the whole day, no crossing
+        {32707, 32752, 45},  // 09:05:07 to 09:05:52
+        {86390, 20, 30},     // 23:59:50 to 00:00:20
+        {86340, 90, 150},    // 23:59:00 to 00:01:30
+        {0, 86399, 86399},   // the whole day, no crossing
         {500, 500, 0},
     };
     for (auto c : cases) EXPECT_EQ(elapsedSeconds(c.start, c.end), c.t) << c.start << " to " << c.end;
@@ -141,10 +137,14 @@ TEST_P(ReportScreen, ShowsTheCountsThePercentageAndTheBand) {
         FixedString<60> counts, timeLine, percentage;
         int band;
     } cases[] = {
-        {10, 8, false, text(thai("45 วินาที")), text(thai("ข้อสอบ 10 ข้อ ตอบถูก 8 ข้อ")), text(thai("ใช้เวลาทั้งสิ้น 45 วินาที")), "80", 2},
-        {8, 5, true, text(thai("1 นาที 30 วินาที")), text(thai("ข้อสอบ 8 ข้อ ตอบถูก 5 ข้อ")), text(thai("ใช้เวลา 1 นาที 30 วินาที")), "63", 4},
-        {50, 50, true, text(thai("60 นาที 0 วินาที")), text(thai("ข้อสอบ 50 ข้อ ตอบถูก 50 ข้อ")), text(thai("ใช้เวลา 60 นาที 0 วินาที")), "100", 1},
-        {17, 10, false, text(thai("60 วินาที")), text(thai("ข้อสอบ 17 ข้อ ตอบถูก 10 ข้อ")), text(thai("ใช้เวลาทั้งสิ้น 60 วินาที")), "59", 5},
+        {10, 8, false, text(thai("45 วินาที")), text(thai("ข้อสอบ 10 ข้อ ตอบถูก 8 ข้อ")), text(thai("ใช้เวลาทั้งสิ้น 45 วินาที")),
+         "80", 2},
+        {8, 5, true, text(thai("1 นาที 30 วินาที")), text(thai("ข้อสอบ 8 ข้อ ตอบถูก 5 ข้อ")),
+         text(thai("ใช้เวลา 1 นาที 30 วินาที")), "63", 4},
+        {50, 50, true, text(thai("60 นาที 0 วินาที")), text(thai("ข้อสอบ 50 ข้อ ตอบถูก 50 ข้อ")),
+         text(thai("ใช้เวลา 60 นาที 0 วินาที")), "100", 1},
+        {17, 10, false, text(thai("60 วินาที")), text(thai("ข้อสอบ 17 ข้อ ตอบถูก 10 ข้อ")), text(thai("ใช้เวลาทั้งสิ้น 60 วินาที")),
+         "59", 5},
     };
     const uint8_t ink = shown(5);
     for (const auto& c : cases) {

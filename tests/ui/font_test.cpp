@@ -96,11 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"first_tone_plain_mark", {224, 'a'}, 100, 50, {{224, -8, 0}, {'a', 0, 0}}},
         LayoutCase{"marks_take_no_cell", {161, 217, 'a'}, 100, 50, {{161, 0, 0}, {217, 0, 0}, {'a', 8, 0}}},
         // Tone before sara am: the sara am moves in front, the tone rises over the letter.
-        LayoutCase{"sara_am_swapped_and_tone_raised",
-                   {183, 225, 207},
-                   100,
-                   50,
-                   {{183, 0, 0}, {207, 8, 0}, {225, 0, -5}}},
+        LayoutCase{
+            "sara_am_swapped_and_tone_raised", {183, 225, 207}, 100, 50, {{183, 0, 0}, {207, 8, 0}, {225, 0, -5}}},
         LayoutCase{"mai_chattawa_swapped", {161, 227, 207}, 100, 50, {{161, 0, 0}, {207, 8, 0}, {227, 0, -5}}},
         // Thanthakhat is no tone: it stays in front of the sara am.
         LayoutCase{"thanthakhat_not_swapped", {161, 228, 207}, 100, 50, {{161, 0, 0}, {228, 0, 0}, {207, 8, 0}}},
@@ -112,18 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {{183, 0, 0}, {207, 8, 0}, {207, 16, 0}, {224, 8, -5}}},
         // Mai tho after sara am written in that order already: the same picture.
         LayoutCase{"tone_after_sara_am", {183, 207, 225}, 100, 50, {{183, 0, 0}, {207, 8, 0}, {225, 0, -5}}},
-        LayoutCase{"tone_over_upper_vowel_raised",
-                   {161, 218, 224},
-                   100,
-                   50,
-                   {{161, 0, 0}, {218, 0, 0}, {224, 0, -5}}},
+        LayoutCase{"tone_over_upper_vowel_raised", {161, 218, 224}, 100, 50, {{161, 0, 0}, {218, 0, 0}, {224, 0, -5}}},
         LayoutCase{"tone_over_maitaikhu_raised", {161, 222, 225}, 100, 50, {{161, 0, 0}, {222, 0, 0}, {225, 0, -5}}},
         LayoutCase{"tone_over_letter_not_raised", {161, 224}, 100, 50, {{161, 0, 0}, {224, 0, 0}}},
-        LayoutCase{"tone_over_lower_vowel_not_raised",
-                   {185, 216, 224},
-                   100,
-                   50,
-                   {{185, 0, 0}, {216, 0, 0}, {224, 0, 0}}},
+        LayoutCase{
+            "tone_over_lower_vowel_not_raised", {185, 216, 224}, 100, 50, {{185, 0, 0}, {216, 0, 0}, {224, 0, 0}}},
         LayoutCase{"tone_over_nikhahit_not_raised", {161, 223, 224}, 100, 50, {{161, 0, 0}, {223, 0, 0}, {224, 0, 0}}},
         // Phinthu after sara am goes with the sara am's rule too.
         LayoutCase{"phinthu_after_sara_am", {161, 207, 205}, 100, 50, {{161, 0, 0}, {207, 8, 0}, {205, 0, -5}}},
@@ -145,11 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                    100,
                    50,
                    {{183, 0, 0}, {92, 0, 0}, {207, 8, 0}, {92, 8, 0}, {224, 8, 0}}},
-        LayoutCase{"line_drawing_cells",
-                   {151, 149, 152},
-                   100,
-                   50,
-                   {{151, 0, 0}, {149, 8, 0}, {152, 16, 0}}}),
+        LayoutCase{"line_drawing_cells", {151, 149, 152}, 100, 50, {{151, 0, 0}, {149, 8, 0}, {152, 16, 0}}}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) { return param.param.name; });
 
 TEST_F(FontScreen, UnderlineIsANinePixelRunUnderEachUnderlinedCell) {
@@ -252,16 +238,15 @@ TEST_P(TextCentre, CountsTheMeasuredCodes) { EXPECT_EQ(textCentreX(codes(GetPara
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextCentre,
-    ::testing::Values(CentreCase{"ten_letters_three_marks",
-                                 {161, 215, 162, 163, 215, 165, 166, 167, 168, 215, 169, 170, 171},
-                                 280},
-                      CentreCase{"empty", {}, 320},
-                      // 160 and 205 count; 128..159, 19, 92, 96, 127 and the marks do not.
-                      CentreCase{"nbsp_and_phinthu_count", {160, 205}, 312},
-                      CentreCase{"upper_glyphs_do_not_count", {128, 139, 149, 159, 'a'}, 316},
-                      CentreCase{"markup_and_blanks_do_not_count", {19, 92, 96, 127, 0, 'a', 19}, 316},
-                      CentreCase{"tones_and_upper_vowels_do_not_count", {161, 217, 224, 222, 228, 235}, 316},
-                      CentreCase{"space_counts", {' ', ' '}, 312}),
+    ::testing::Values(
+        CentreCase{"ten_letters_three_marks", {161, 215, 162, 163, 215, 165, 166, 167, 168, 215, 169, 170, 171}, 280},
+        CentreCase{"empty", {}, 320},
+        // 160 and 205 count; 128..159, 19, 92, 96, 127 and the marks do not.
+        CentreCase{"nbsp_and_phinthu_count", {160, 205}, 312},
+        CentreCase{"upper_glyphs_do_not_count", {128, 139, 149, 159, 'a'}, 316},
+        CentreCase{"markup_and_blanks_do_not_count", {19, 92, 96, 127, 0, 'a', 19}, 316},
+        CentreCase{"tones_and_upper_vowels_do_not_count", {161, 217, 224, 222, 228, 235}, 316},
+        CentreCase{"space_counts", {' ', ' '}, 312}),
     [](const ::testing::TestParamInfo<CentreCase>& param) { return param.param.name; });
 
 TEST(Centring, CountsOnlyTheFirst160Codes) {
@@ -300,21 +285,21 @@ TEST_F(FontScreen, CursorBlock) {
 
 TEST(GlyphTable, ClassesAtTheBoundaries) {
     const std::pair<int, GlyphClass> cases[] = {
-        {0, GlyphClass::NoGlyph},       {19, GlyphClass::NoGlyph},      {31, GlyphClass::NoGlyph},
-        {32, GlyphClass::Blank},        {33, GlyphClass::Ascii},        {91, GlyphClass::Ascii},
-        {92, GlyphClass::UnderlineMark}, {93, GlyphClass::Ascii},       {95, GlyphClass::Ascii},
-        {96, GlyphClass::NoGlyph},      {97, GlyphClass::Ascii},        {126, GlyphClass::Ascii},
-        {127, GlyphClass::NoGlyph},     {128, GlyphClass::Upper},       {133, GlyphClass::Upper},
-        {134, GlyphClass::NoGlyph},     {135, GlyphClass::Upper},       {140, GlyphClass::Upper},
-        {141, GlyphClass::NoGlyph},     {142, GlyphClass::NoGlyph},     {143, GlyphClass::Upper},
-        {144, GlyphClass::Upper},       {145, GlyphClass::NoGlyph},     {146, GlyphClass::NoGlyph},
-        {147, GlyphClass::Upper},       {148, GlyphClass::NoGlyph},     {149, GlyphClass::Upper},
-        {159, GlyphClass::Upper},       {160, GlyphClass::NoGlyph},     {161, GlyphClass::National},
-        {204, GlyphClass::National},    {205, GlyphClass::StackingMark}, {206, GlyphClass::National},
-        {214, GlyphClass::National},    {215, GlyphClass::Mark},        {221, GlyphClass::Mark},
-        {222, GlyphClass::StackingMark}, {223, GlyphClass::Mark},       {224, GlyphClass::StackingMark},
-        {228, GlyphClass::StackingMark}, {229, GlyphClass::NoGlyph},    {234, GlyphClass::NoGlyph},
-        {235, GlyphClass::StackingMark}, {236, GlyphClass::NoGlyph},    {255, GlyphClass::NoGlyph},
+        {0, GlyphClass::NoGlyph},        {19, GlyphClass::NoGlyph},       {31, GlyphClass::NoGlyph},
+        {32, GlyphClass::Blank},         {33, GlyphClass::Ascii},         {91, GlyphClass::Ascii},
+        {92, GlyphClass::UnderlineMark}, {93, GlyphClass::Ascii},         {95, GlyphClass::Ascii},
+        {96, GlyphClass::NoGlyph},       {97, GlyphClass::Ascii},         {126, GlyphClass::Ascii},
+        {127, GlyphClass::NoGlyph},      {128, GlyphClass::Upper},        {133, GlyphClass::Upper},
+        {134, GlyphClass::NoGlyph},      {135, GlyphClass::Upper},        {140, GlyphClass::Upper},
+        {141, GlyphClass::NoGlyph},      {142, GlyphClass::NoGlyph},      {143, GlyphClass::Upper},
+        {144, GlyphClass::Upper},        {145, GlyphClass::NoGlyph},      {146, GlyphClass::NoGlyph},
+        {147, GlyphClass::Upper},        {148, GlyphClass::NoGlyph},      {149, GlyphClass::Upper},
+        {159, GlyphClass::Upper},        {160, GlyphClass::NoGlyph},      {161, GlyphClass::National},
+        {204, GlyphClass::National},     {205, GlyphClass::StackingMark}, {206, GlyphClass::National},
+        {214, GlyphClass::National},     {215, GlyphClass::Mark},         {221, GlyphClass::Mark},
+        {222, GlyphClass::StackingMark}, {223, GlyphClass::Mark},         {224, GlyphClass::StackingMark},
+        {228, GlyphClass::StackingMark}, {229, GlyphClass::NoGlyph},      {234, GlyphClass::NoGlyph},
+        {235, GlyphClass::StackingMark}, {236, GlyphClass::NoGlyph},      {255, GlyphClass::NoGlyph},
     };
     for (auto [code, cls] : cases) EXPECT_EQ(font::glyphClass(static_cast<uint8_t>(code)), cls) << code;
 }
@@ -327,10 +312,8 @@ TEST(GlyphTable, EntriesAsTheCharsetNeedsThem) {
         int n = font::glyphPixels(static_cast<uint8_t>(c)).count;
         bool mark = cls == GlyphClass::Mark || cls == GlyphClass::StackingMark || cls == GlyphClass::UnderlineMark;
         bool glyph = mark || cls == GlyphClass::Ascii || cls == GlyphClass::Upper || cls == GlyphClass::National;
-        if (glyph)
-            EXPECT_GT(n, 0) << c;
-        else
-            EXPECT_EQ(n, 0) << c;
+        if (glyph) EXPECT_GT(n, 0) << c;
+        else EXPECT_EQ(n, 0) << c;
         spacing += glyph && !mark ? 1 : 0;
         marks += mark ? 1 : 0;
     }
@@ -430,7 +413,8 @@ TEST(GlyphTable, UpperMarksStandClearOfTailsAndStems) {
     for (int c = 205; c <= 235; ++c) {
         GlyphClass cls = font::glyphClass(static_cast<uint8_t>(c));
         bool below = c == 205 || c == 215 || c == 216;
-        if ((cls == GlyphClass::Mark || cls == GlyphClass::StackingMark) && !below) upperMarks.push_back(static_cast<uint8_t>(c));
+        if ((cls == GlyphClass::Mark || cls == GlyphClass::StackingMark) && !below)
+            upperMarks.push_back(static_cast<uint8_t>(c));
     }
     ASSERT_EQ(upperMarks.size(), 13u);
     int raised = 0;
@@ -504,10 +488,10 @@ TEST(GlyphTable, LineDrawingArmsReachTheirNeighbours) {
         bool left, right, up, down;
     };
     const Box boxes[] = {
-        {149, true, true, false, false},  {150, false, false, true, true}, {151, false, true, false, true},
-        {152, true, false, false, true},  {153, false, true, true, false}, {154, true, false, true, false},
-        {155, false, true, true, true},   {156, true, false, true, true},  {157, true, true, false, true},
-        {158, true, true, true, false},   {159, true, true, true, true},
+        {149, true, true, false, false}, {150, false, false, true, true}, {151, false, true, false, true},
+        {152, true, false, false, true}, {153, false, true, true, false}, {154, true, false, true, false},
+        {155, false, true, true, true},  {156, true, false, true, true},  {157, true, true, false, true},
+        {158, true, true, true, false},  {159, true, true, true, true},
     };
     int row = -1;
     int column = -1;

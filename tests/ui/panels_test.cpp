@@ -20,10 +20,8 @@ void expectSamePicture(uint8_t colour, A element, B reference) {
         clearView();
         setDrawColour(colour);
         graph::SetFillStyle(graph::SolidFill, colour);
-        if (page == 0)
-            element();
-        else
-            reference();
+        if (page == 0) element();
+        else reference();
     }
     EXPECT_EQ(layoutPixels(0), layoutPixels(1));
 }
@@ -95,7 +93,9 @@ TEST_F(ColourScreen, HeaderBarShowsFileAndCountOrPageNumber) {
         int count;
         bool fileShown;
         const char* right;  // what stands at x 570 after its label, or nullptr
-    } cases[] = {{"TEST1.TST", -1, true, nullptr}, {"TEST1.TST", 7, true, "7"}, {"HELP.TXT", 3, false, "3"},
+    } cases[] = {{"TEST1.TST", -1, true, nullptr},
+                 {"TEST1.TST", 7, true, "7"},
+                 {"HELP.TXT", 3, false, "3"},
                  {"TEST1.TST", 0, true, "0"}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.file + std::to_string(c.count));
@@ -123,7 +123,7 @@ TEST_F(ColourScreen, HeaderBarShowsFileAndCountOrPageNumber) {
 
 TEST_F(ColourScreen, RaisedPanelShadesAndLeavesBlackWithTheDarkFill) {
     drawRaisedPanel(100, 100, 200, 150, 7, 15, 8);
-    EXPECT_EQ(layoutPixel(0, 100, 100), 0);  // black outline
+    EXPECT_EQ(layoutPixel(0, 100, 100), 0);   // black outline
     EXPECT_EQ(layoutPixel(0, 101, 120), 15);  // light left edge
     EXPECT_EQ(layoutPixel(0, 199, 120), 8);   // dark right edge
     EXPECT_EQ(layoutPixel(0, 150, 149), 8);   // dark bottom edge, inside its outline

@@ -96,7 +96,8 @@ TEST_F(ScreenImage, RefusedFilesDrawNothing) {
         {"length byte 31", header(14, 0, sig, 31) + rowRecord(8, 12, 14)},
         {"record above 326", header(400, 0) + rowRecord(8, 12, 400)},
         {"record below 4", header(3, 0) + std::string(3, '\0')},
-        {"header describes too much", header(14, 1) + rowRecord(8, 12, 14) + le16(639) + le16(0) + std::string(10, '\0')},
+        {"header describes too much",
+         header(14, 1) + rowRecord(8, 12, 14) + le16(639) + le16(0) + std::string(10, '\0')},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

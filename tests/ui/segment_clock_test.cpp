@@ -49,7 +49,8 @@ Mask segment(char s) {
 }
 
 Mask digitMask(char c) {
-    static const char* lit[10] = {"abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afedcg", "abc", "abcdefg", "abcdfg"};
+    static const char* lit[10] = {"abcdef", "bc",     "abged", "abgcd",   "fgbc",
+                                  "afgcd",  "afedcg", "abc",   "abcdefg", "abcdfg"};
     Mask m;
     if (c < '0' || c > '9') return m;
     for (const char* s = lit[c - '0']; *s; ++s) m.merge(segment(*s));

@@ -3,9 +3,9 @@
 // its cell, then Thai and ASCII sample lines at 1x and enlarged.
 //
 //   khosop-glyphsheet OUT.png
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -227,12 +227,19 @@ int main(int argc, char** argv) {
     FixedString<160> b3 = boxRow(155, 159, 156, 149);
     FixedString<160> b4 = boxRow(153, 158, 154, 149);
     const Sample samples[] = {
-        {"alphabet", alphabet1},     {"", alphabet2},     {"alphabet, no gaps", alphabetTight},
-        {"vowels, signs, digits", vowels}, {"marks over ko kai", marks},
-        {"stacked marks", stacked}, {"words", words1},
-        {"sentence", words2},       {"sentence", words3},
-        {"rare letters", words4},   {"pairs told apart", pairs},
-        {"ascii", TextView(ascii1)}, {"ascii", TextView(ascii2)},
+        {"alphabet", alphabet1},
+        {"", alphabet2},
+        {"alphabet, no gaps", alphabetTight},
+        {"vowels, signs, digits", vowels},
+        {"marks over ko kai", marks},
+        {"stacked marks", stacked},
+        {"words", words1},
+        {"sentence", words2},
+        {"sentence", words3},
+        {"rare letters", words4},
+        {"pairs told apart", pairs},
+        {"ascii", TextView(ascii1)},
+        {"ascii", TextView(ascii2)},
         {"underline", u},
     };
 

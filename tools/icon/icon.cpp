@@ -111,11 +111,11 @@ bool writePng(const fs::path& path, const std::vector<uint8_t>& rgba, int size) 
 
 // One path per colour, each row's runs of that colour as unit-high rectangles.
 std::string svgOf(const Square& sq) {
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(Canvas) + "\" height=\"" + std::to_string(Canvas) + "\" viewBox=\"0 0 " +
-                      std::to_string(Canvas) + " " + std::to_string(Canvas) +
-                      "\" shape-rendering=\"crispEdges\">\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        std::to_string(Canvas) + "\" height=\"" + std::to_string(Canvas) + "\" viewBox=\"0 0 " +
+        std::to_string(Canvas) + " " + std::to_string(Canvas) + "\" shape-rendering=\"crispEdges\">\n";
     for (int c = 0; c < 16; ++c) {
         std::string d;
         for (int y = 0; y < Canvas; ++y)

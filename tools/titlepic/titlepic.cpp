@@ -107,7 +107,7 @@ void drawEmblem() {
     int x0 = sx + sw + 14, y0 = sy - 6, x1 = sx + 25, y1 = sy + 45;
     for (int k = -3; k <= 3; ++k) line(x0 + k, y0 - k / 2, x1 + 8 + k, y1 - 8 - k / 2, k == 0 ? 6 : 14);
     for (int k = -3; k <= 3; ++k) line(x0 + k, y0 - k / 2, x0 + 5 + k, y0 - 7 - k / 2, 13);  // eraser
-    for (int k = -3; k <= 3; ++k) line(x1 + 8 + k, y1 - 8 - k / 2, x1, y1, 12);  // wood
+    for (int k = -3; k <= 3; ++k) line(x1 + 8 + k, y1 - 8 - k / 2, x1, y1, 12);              // wood
     for (int k = -3; k <= 3; ++k) line(x1 + 8 + k, y1 - 8 - k / 2, x1 + 8, y1 - 8, 14);
     line(x1 + 8 + 3, y1 - 8 - 1, x1, y1, 6);
     line(x1 + 8 - 3, y1 - 8 + 1, x1, y1, 6);

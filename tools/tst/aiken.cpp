@@ -37,8 +37,7 @@ bool labelOf(uint8_t c, Label& label) {
 }
 
 uint8_t labelCode(Label label) {
-    return label.kind == LabelKind::Latin ? static_cast<uint8_t>('A' + label.index)
-                                          : thaiLabels[label.index];
+    return label.kind == LabelKind::Latin ? static_cast<uint8_t>('A' + label.index) : thaiLabels[label.index];
 }
 
 std::string showLabel(Label label) { return showCode(labelCode(label)); }

@@ -118,7 +118,9 @@ int convertCommand(const std::vector<std::string>& args, const Context& c, Conve
     return reportWritten(outPath, in, outPath, codes, c);
 }
 
-int aikenCommand(const std::vector<std::string>& args, const Context& c) { return convertCommand(args, c, convertAiken); }
+int aikenCommand(const std::vector<std::string>& args, const Context& c) {
+    return convertCommand(args, c, convertAiken);
+}
 
 int decodeCommand(const std::vector<std::string>& args, const Context& c) {
     if (args.size() != 1) return -1;
@@ -159,7 +161,8 @@ int previewCommand(const std::vector<std::string>& args, const Context& c) {
         c.out << file << ": " << say(c.language, Msg::PreviewNoPictures, {plain[1]}) << '\n';
     else
         c.out << file << ": "
-              << say(c.language, Msg::PreviewWritten, {countOf(c.language, result.questionCount, Msg::PictureNoun), plain[1]})
+              << say(c.language, Msg::PreviewWritten,
+                     {countOf(c.language, result.questionCount, Msg::PictureNoun), plain[1]})
               << '\n';
     return result.status();
 }

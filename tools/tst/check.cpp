@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "encoding.h"
 #include "testfile/questions.h"
 #include "testrun/question_layout.h"
 #include "testrun/question_screen.h"
 #include "ui/charset.h"
 #include "ui/font.h"
-#include "encoding.h"
 
 namespace tst {
 
@@ -48,8 +48,8 @@ std::vector<Where> placesOf(std::string_view bytes) {
 
 // A logical line as the loader read it.
 struct Piece {
-    std::size_t line = 1;    // physical line where reading began
-    std::size_t start = 0;   // bytes [start, end)
+    std::size_t line = 1;   // physical line where reading began
+    std::size_t start = 0;  // bytes [start, end)
     std::size_t end = 0;
     std::size_t length = 0;  // stored characters, before an empty line becomes one blank
     bool cut = false;        // ended because it held 120 characters
@@ -94,7 +94,8 @@ Reading readWithTheLoader(std::string_view bytes, const std::vector<Where>& at) 
     }
     for (std::size_t i = 1; i <= r.records.size(); ++i) {
         const FixedString<MaxLineLength>& key = places->keyLines[i];
-        if (r.records[i - 1].lines == KeyLine) r.keys.emplace_back(reinterpret_cast<const char*>(key.codes), key.length);
+        if (r.records[i - 1].lines == KeyLine)
+            r.keys.emplace_back(reinterpret_cast<const char*>(key.codes), key.length);
         else r.keys.emplace_back();
     }
     r.stoppedAtLimit = r.refusedPiece < 0 && r.readEnd < r.dataEnd;
@@ -257,7 +258,8 @@ private:
             const Where& w = at_[r_.dataEnd];
             add(w.line, Severity::Warning,
                 say(lang_, Msg::CtrlZ,
-                    {number(w.column), countOf(lang_, static_cast<long>(bytes_.size() - r_.dataEnd - 1), Msg::ByteNoun)}));
+                    {number(w.column),
+                     countOf(lang_, static_cast<long>(bytes_.size() - r_.dataEnd - 1), Msg::ByteNoun)}));
         }
     }
 
@@ -284,8 +286,8 @@ private:
             const Record& last = r_.records.back();
             if (last.lines < KeyLine)
                 add(lineOf(last.piece[last.lines]), Severity::Error,
-                    say(lang_, Msg::ShortRecord, {number(static_cast<std::size_t>(last.lines)),
-                                                  number(r_.records.size())}),
+                    say(lang_, Msg::ShortRecord,
+                        {number(static_cast<std::size_t>(last.lines)), number(r_.records.size())}),
                     static_cast<int>(r_.records.size()));
         }
     }
@@ -332,18 +334,19 @@ private:
                     consequence = say(lang_, Msg::ShiftNext, {what, number(static_cast<std::size_t>(q))});
                 } else if (k < KeyLine) {
                     if (rec.piece[KeyLine] < 0) {
-                        consequence = say(lang_, Msg::ShiftTextToEnd,
-                                          {what, number(static_cast<std::size_t>(k)), number(static_cast<std::size_t>(q))});
+                        consequence =
+                            say(lang_, Msg::ShiftTextToEnd,
+                                {what, number(static_cast<std::size_t>(k)), number(static_cast<std::size_t>(q))});
                     } else {
                         std::size_t keyLine = lineOf(rec.piece[KeyLine]);
                         if (keyLine <= p.line)
-                            consequence = say(lang_, Msg::ShiftTextSameLine,
-                                              {what, number(static_cast<std::size_t>(k)), number(static_cast<std::size_t>(q))});
-                        else if (keyLine == p.line + 1)
                             consequence =
-                                say(lang_, Msg::ShiftTextOneLine,
-                                    {what, number(static_cast<std::size_t>(k)), number(static_cast<std::size_t>(q)),
-                                     number(keyLine)});
+                                say(lang_, Msg::ShiftTextSameLine,
+                                    {what, number(static_cast<std::size_t>(k)), number(static_cast<std::size_t>(q))});
+                        else if (keyLine == p.line + 1)
+                            consequence = say(lang_, Msg::ShiftTextOneLine,
+                                              {what, number(static_cast<std::size_t>(k)),
+                                               number(static_cast<std::size_t>(q)), number(keyLine)});
                         else
                             consequence =
                                 say(lang_, Msg::ShiftText,
@@ -356,8 +359,7 @@ private:
                         consequence = say(lang_, Msg::ShiftKey,
                                           {what, number(static_cast<std::size_t>(q)), number(lineOf(after)),
                                            number(static_cast<std::size_t>(q) + 1)});
-                    else
-                        consequence = say(lang_, Msg::ShiftKeyEnd, {what, number(static_cast<std::size_t>(q))});
+                    else consequence = say(lang_, Msg::ShiftKeyEnd, {what, number(static_cast<std::size_t>(q))});
                 }
             }
             add(p.line, Severity::Error,
@@ -393,8 +395,8 @@ private:
             } else if (keyLine[0] == ' ') {
                 add(at, Severity::Error, say(lang_, Msg::KeyBlank, {qs}), q);
             } else if (classifyKey(static_cast<uint8_t>(keyLine[0])) == 0) {
-                add(at, Severity::Error,
-                    say(lang_, Msg::KeyUnknown, {qs, showCode(static_cast<uint8_t>(keyLine[0]))}), q);
+                add(at, Severity::Error, say(lang_, Msg::KeyUnknown, {qs, showCode(static_cast<uint8_t>(keyLine[0]))}),
+                    q);
             } else {
                 key = answerKeys[q];
                 std::string rest = keyLine.substr(1);
@@ -403,8 +405,8 @@ private:
                 if (!rest.empty())
                     add(at, Severity::Warning,
                         say(lang_, Msg::KeyExtra,
-                            {qs, showCode(static_cast<uint8_t>(keyLine[0])),
-                             number(static_cast<std::size_t>(key)), showCodes(rest)}),
+                            {qs, showCode(static_cast<uint8_t>(keyLine[0])), number(static_cast<std::size_t>(key)),
+                             showCodes(rest)}),
                         q);
             }
         }
@@ -415,10 +417,10 @@ private:
         const auto n = static_cast<int>(options.size());
         auto optionAt = [&](int i) { return lineOf(rec.piece[options[static_cast<std::size_t>(i)]]); };
 
-        if (n == 0)
-            add(lineOf(rec.piece[1]), Severity::Error, say(lang_, Msg::NoOptions, {qs}), q);
+        if (n == 0) add(lineOf(rec.piece[1]), Severity::Error, say(lang_, Msg::NoOptions, {qs}), q);
         else if (n < 3)
-            add(optionAt(0), Severity::Error, say(lang_, Msg::FewOptions, {qs, countOf(lang_, n, Msg::OptionLineNoun)}), q);
+            add(optionAt(0), Severity::Error, say(lang_, Msg::FewOptions, {qs, countOf(lang_, n, Msg::OptionLineNoun)}),
+                q);
         else if (n > MaxAnswers)
             add(optionAt(MaxAnswers), Severity::Error,
                 say(lang_, Msg::ManyOptions, {qs, countOf(lang_, n, Msg::OptionLineNoun)}), q);

@@ -51,7 +51,6 @@ bool decodeOne(std::string_view s, std::size_t& i, char32_t& out) {
     return true;
 }
 
-
 // The code a character is written as, or -1.
 int codeOf(char32_t u) {
     if (u == Tab) return Tab;

@@ -19,7 +19,7 @@ namespace tst {
 // In this order wherever flags are listed.
 enum class Flag : uint8_t { Easy, Hard, Weak, Negative, Key, Idle, Blank };
 inline constexpr int FlagCount = 7;
-inline constexpr std::array<std::string_view, FlagCount> flagWords = {"easy", "hard",  "weak", "negative",
+inline constexpr std::array<std::string_view, FlagCount> flagWords = {"easy", "hard", "weak", "negative",
                                                                       "key",  "idle", "blank"};
 using FlagSet = uint8_t;
 constexpr FlagSet bit(Flag f) { return static_cast<FlagSet>(1u << static_cast<unsigned>(f)); }
@@ -32,12 +32,12 @@ struct ItemFigures {
     int key = 0;
     long right = 0;
     double facility = 0;
-    double discrimination = 0;      // D
-    std::optional<double> r;        // empty when the item or the rest has no variance
+    double discrimination = 0;  // D
+    std::optional<double> r;    // empty when the item or the rest has no variance
     OptionCounts counts{}, upperCounts{}, lowerCounts{};
     std::array<double, 6> shares{}, upperShares{}, lowerShares{};
-    int mostChosenWrong = 0;  // the wrong option chosen most (the lowest of a tie); 0 when none was chosen
-    int keyRival = 0;         // the option that drew more of the upper group than the key (the most such); 0 none
+    int mostChosenWrong = 0;       // the wrong option chosen most (the lowest of a tie); 0 when none was chosen
+    int keyRival = 0;              // the option that drew more of the upper group than the key (the most such); 0 none
     std::vector<int> idleOptions;  // shown and chosen by nobody; known only when the options shown are
     FlagSet flags = 0;
     bool has(Flag f) const { return (flags & bit(f)) != 0; }

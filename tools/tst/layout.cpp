@@ -58,8 +58,8 @@ std::vector<std::string> layOutQuestion(const ImportedQuestion& question) {
         // One cell spare on the lines after the first, for the blank that
         // keeps a line that begins like "a." from being taken for an option.
         bool first = lines.empty();
-        for (std::string& piece : wrapCodes(paragraph, first ? TextCells : TextCells - 1, TextCells - 1,
-                                            MaxLineLength - 1)) {
+        for (std::string& piece :
+             wrapCodes(paragraph, first ? TextCells : TextCells - 1, TextCells - 1, MaxLineLength - 1)) {
             if (!lines.empty() && looksLikeAnOption(piece)) piece.insert(piece.begin(), ' ');
             lines.push_back(std::move(piece));
         }

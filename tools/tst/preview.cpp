@@ -12,8 +12,8 @@
 #include "png_writer.h"
 #include "shell/shell.h"
 #include "testfile/questions.h"
-#include "testrun/question_screen.h"
 #include "testrun/attempt.h"
+#include "testrun/question_screen.h"
 #include "ui/display.h"
 
 namespace tst {
@@ -33,8 +33,7 @@ int16_t highlighted(int q, bool showKey) {
     return key >= 1 && key <= reachable ? key : int16_t{0};
 }
 
-void writeMessages(std::ostream& html, const std::string& name, const CheckResult& result, int q,
-                   Language language) {
+void writeMessages(std::ostream& html, const std::string& name, const CheckResult& result, int q, Language language) {
     bool any = false;
     for (const Diagnostic& d : result.diagnostics) {
         if (d.question != q) continue;
@@ -43,10 +42,8 @@ void writeMessages(std::ostream& html, const std::string& name, const CheckResul
         html << "<li class=\"" << (d.severity == Severity::Error ? "error" : "warning") << "\">"
              << htmlText(formatDiagnostic(name, d, language)) << "</li>\n";
     }
-    if (any)
-        html << "</ul>\n";
-    else if (q > 0)
-        html << "<p class=\"clean\">" << htmlText(say(language, Msg::PreviewClean)) << "</p>\n";
+    if (any) html << "</ul>\n";
+    else if (q > 0) html << "<p class=\"clean\">" << htmlText(say(language, Msg::PreviewClean)) << "</p>\n";
 }
 
 FileOutcome writeIndex(const std::string& path, const std::string& name, const CheckResult& result, bool pictures,
@@ -79,16 +76,15 @@ FileOutcome writeIndex(const std::string& path, const std::string& name, const C
             const std::string heading =
                 say(language, help ? Msg::PreviewPage : Msg::PreviewQuestion, {std::to_string(q)});
             html << "<section id=\"" << (help ? "page" : "q") << q << "\">\n<img src=\""
-                 << previewPictureName(q, result.kind) << "\" width=\"" << width
-                 << "\" height=\"" << height << "\" alt=\"" << htmlText(heading) << "\">\n<div class=\"notes\">\n<h2>"
-                 << htmlText(heading) << "</h2>\n";
+                 << previewPictureName(q, result.kind) << "\" width=\"" << width << "\" height=\"" << height
+                 << "\" alt=\"" << htmlText(heading) << "\">\n<div class=\"notes\">\n<h2>" << htmlText(heading)
+                 << "</h2>\n";
             if (result.kind == FileKind::Test) {
                 html << "<p class=\"key\">";
-                if (answerKeys[q] == NoKey)
-                    html << htmlText(say(language, Msg::PreviewNoKey));
+                if (answerKeys[q] == NoKey) html << htmlText(say(language, Msg::PreviewNoKey));
                 else
                     html << htmlText(say(language, Msg::PreviewKey,
-                                        {showCode(questions[q].keyField[0]), std::to_string(answerKeys[q])}));
+                                         {showCode(questions[q].keyField[0]), std::to_string(answerKeys[q])}));
                 html << "</p>\n";
             }
             writeMessages(html, name, result, q, language);
@@ -136,8 +132,7 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
     const fs::path dir(outDir);
     const std::string index = (dir / "index.html").string();
     if (!fs::is_directory(dir, ec)) {
-        err << outDir << ": " << say(language, Msg::Error) << ": " << say(language, Msg::DirectoryUnwritable)
-            << '\n';
+        err << outDir << ": " << say(language, Msg::Error) << ": " << say(language, Msg::DirectoryUnwritable) << '\n';
         return false;
     }
     // Nothing it writes may replace the file it shows.
@@ -171,8 +166,8 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
         view = graph::visibleScreen();
         const std::string picture = (dir / previewPictureName(q, result.kind)).string();
         std::string why;
-        FileOutcome written =
-            replaceFile(picture, [&](const std::string& temporary) { return host::writeScreenPng(temporary, view, why); });
+        FileOutcome written = replaceFile(
+            picture, [&](const std::string& temporary) { return host::writeScreenPng(temporary, view, why); });
         if (!written) {
             err << picture << ": " << say(language, Msg::Error) << ": " << say(language, Msg::FileUnwritable) << ": "
                 << (why.empty() ? describe(written, language) : why) << '\n';

@@ -9,9 +9,9 @@ namespace tst {
 
 namespace {
 
-constexpr std::array<std::string_view, FixedColumns> fixedNames = {
-    "format", "test", "test_sha256", "questions", "learner", "station",
-    "started", "finished", "seconds", "right", "percent", "grade"};
+constexpr std::array<std::string_view, FixedColumns> fixedNames = {"format",  "test",    "test_sha256", "questions",
+                                                                   "learner", "station", "started",     "finished",
+                                                                   "seconds", "right",   "percent",     "grade"};
 enum Column { Format, Test, TestSha, Questions, Learner, Station, Started, Finished, Seconds, Right, Percent, Grade };
 
 struct Csv {
@@ -217,7 +217,9 @@ bool validUtf8(std::string_view s, std::size_t* badAt) {
 
 bool parseRecordTime(std::string_view t, int64_t& seconds) {
     // YYYY-MM-DDTHH:MM:SS followed by +HH:MM, -HH:MM or Z.
-    auto digits = [&](std::size_t at, std::size_t n, long& v) { return at + n <= t.size() && parseWhole(t.substr(at, n), v, 99999); };
+    auto digits = [&](std::size_t at, std::size_t n, long& v) {
+        return at + n <= t.size() && parseWhole(t.substr(at, n), v, 99999);
+    };
     long y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, oh = 0, om = 0;
     if (t.size() != 25 && t.size() != 20) return false;
     if (!digits(0, 4, y) || t[4] != '-' || !digits(5, 2, mo) || t[7] != '-' || !digits(8, 2, d) || t[10] != 'T' ||
@@ -352,7 +354,8 @@ bool readRecord(std::string_view bytes, Attempt& attempt, RecordProblem& why) {
         counted += key != 0 && answer == key;
     }
     // The figures the program's report showed, as the program computes them.
-    if (counted != right) return fail(problem(Msg::RecordRightMismatch, std::to_string(right), std::to_string(counted)));
+    if (counted != right)
+        return fail(problem(Msg::RecordRightMismatch, std::to_string(right), std::to_string(counted)));
     const int16_t shouldPercent = percentageOf(static_cast<int16_t>(n), static_cast<int16_t>(right));
     if (shouldPercent != percent)
         return fail(problem(Msg::RecordPercentMismatch, std::to_string(percent), std::to_string(right),

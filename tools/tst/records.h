@@ -44,7 +44,7 @@ struct Attempt {
     int right = 0;
     int percent = 0;
     int grade = 0;
-    int64_t finished = 0;  // seconds since 1970-01-01 UTC, for ordering attempts of several time zones
+    int64_t finished = 0;          // seconds since 1970-01-01 UTC, for ordering attempts of several time zones
     std::vector<uint8_t> answers;  // [q - 1]: 0 blank, 1..5
     std::vector<uint8_t> keys;     // [q - 1]: 1..5
 };

@@ -147,20 +147,20 @@ bool drawQuestions(KnownTest& test, std::string& why) {
     const FixedString<MaxFileName> name = shownName(test.path);
     bool ok = true;
     {
-    const PreviewScreen screen(false);
-    for (int q = 1; q <= test.questions && ok; ++q) {
-        chosenAnswers[q] = 0;
-        drawQuestionFrame(name, static_cast<int16_t>(q));
-        drawQuestionScreen(questions[q], static_cast<int16_t>(q));
-        ok = host::writeScreenPng(scratch, graph::visibleScreen(), why);
-        std::string png;
-        if (ok) {
-            FileOutcome read = readSmallFile(scratch.c_str(), png);
-            ok = static_cast<bool>(read);
-            if (!ok) why = describe(read, Language::English);
+        const PreviewScreen screen(false);
+        for (int q = 1; q <= test.questions && ok; ++q) {
+            chosenAnswers[q] = 0;
+            drawQuestionFrame(name, static_cast<int16_t>(q));
+            drawQuestionScreen(questions[q], static_cast<int16_t>(q));
+            ok = host::writeScreenPng(scratch, graph::visibleScreen(), why);
+            std::string png;
+            if (ok) {
+                FileOutcome read = readSmallFile(scratch.c_str(), png);
+                ok = static_cast<bool>(read);
+                if (!ok) why = describe(read, Language::English);
+            }
+            test.pictures.push_back(std::move(png));
         }
-        test.pictures.push_back(std::move(png));
-    }
     }
     unlink(scratch.c_str());
     return ok;
@@ -193,8 +193,8 @@ private:
     std::vector<std::unique_ptr<KnownTest>> tests_;
     std::map<std::string, std::size_t> groupOf_;  // test_sha256 to its place in report_.groups
     std::unordered_map<Digest, std::pair<uint32_t, uint32_t>, DigestHash> seen_;  // group, row
-    std::set<std::pair<dev_t, ino_t>> folders_;   // every folder read, so that no link leads round
-    std::set<std::pair<dev_t, ino_t>> outputs_;   // what this report writes is never read as a record
+    std::set<std::pair<dev_t, ino_t>> folders_;  // every folder read, so that no link leads round
+    std::set<std::pair<dev_t, ino_t>> outputs_;  // what this report writes is never read as a record
     ResultsReport report_;
     std::string buffer_;
     std::FILE* spool_ = nullptr;
@@ -368,15 +368,15 @@ void Reader::accept(const std::string& path, Attempt& attempt, const Digest& dig
             skip(path, say(language_, Msg::RecordKeysVsTest,
                            {std::to_string(q + 1), std::to_string(attempt.keys[qi]), group.known->path,
                             group.stats.keys()[qi] == 0 ? "-" : std::to_string(group.stats.keys()[qi])}));
-        else
-            skip(path, say(language_, Msg::RecordOtherKeys, {group.test}));
+        else skip(path, say(language_, Msg::RecordOtherKeys, {group.test}));
         return;
     }
-    auto [earlier, fresh] = seen_.try_emplace(
-        digest, static_cast<uint32_t>(found->second), static_cast<uint32_t>(group.rows.size()));
+    auto [earlier, fresh] =
+        seen_.try_emplace(digest, static_cast<uint32_t>(found->second), static_cast<uint32_t>(group.rows.size()));
     if (!fresh) {
         const RecordGroup& other = report_.groups[earlier->second.first];
-        const std::string text = say(language_, Msg::RecordDuplicate, {other.texts[other.rows[earlier->second.second].path]});
+        const std::string text =
+            say(language_, Msg::RecordDuplicate, {other.texts[other.rows[earlier->second.second].path]});
         err_ << path << ": " << say(language_, Msg::Warning) << ": " << text << '\n';
         report_.problems.push_back({path, text, false});
         ++report_.duplicates;
@@ -505,7 +505,8 @@ int Reader::run(std::ostream& out) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         FileOutcome may = checkOutput("", outputs[i]);
         for (std::size_t j = 0; may && j < i; ++j)
-            if (outputs[j] == outputs[i] || sameFile(outputs[j], outputs[i])) may = FileOutcome{FileOutcome::Why::SameAsInput};
+            if (outputs[j] == outputs[i] || sameFile(outputs[j], outputs[i]))
+                may = FileOutcome{FileOutcome::Why::SameAsInput};
         for (const std::string& t : options_.tests)
             if (may && sameFile(t, outputs[i])) may = FileOutcome{FileOutcome::Why::SameAsInput};
         if (!may) {
@@ -564,9 +565,11 @@ int Reader::run(std::ostream& out) {
     if (!options_.csv.empty()) {
         if (spool_ != nullptr && writeCombined(options_.csv))
             out << say(language_, Msg::SumWritten, {options_.csv}) << '\n';
-        if (writeItems(itemsPathOf(options_.csv))) out << say(language_, Msg::SumWritten, {itemsPathOf(options_.csv)}) << '\n';
+        if (writeItems(itemsPathOf(options_.csv)))
+            out << say(language_, Msg::SumWritten, {itemsPathOf(options_.csv)}) << '\n';
     }
-    if (!options_.html.empty() && writePage(options_.html)) out << say(language_, Msg::SumWritten, {options_.html}) << '\n';
+    if (!options_.html.empty() && writePage(options_.html))
+        out << say(language_, Msg::SumWritten, {options_.html}) << '\n';
     if (spool_ != nullptr) std::fclose(spool_);
     spool_ = nullptr;
     return status_;

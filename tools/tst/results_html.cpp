@@ -18,8 +18,8 @@ std::string base64(std::string_view bytes) {
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16 | uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8 |
-                     static_cast<uint8_t>(bytes[i + 2]);
+        uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16 |
+                     uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8 | static_cast<uint8_t>(bytes[i + 2]);
         for (int s = 18; s >= 0; s -= 6) out += table[(v >> s) & 63];
     }
     if (i < bytes.size()) {
@@ -39,7 +39,8 @@ std::string number(double v, int decimals = 1) {
     return s;
 }
 
-constexpr const char* style = R"(body { font-family: "Noto Sans Thai", "Loma", "Tlwg Typo", sans-serif; margin: 1em 2em; color: #111; }
+constexpr const char* style =
+    R"(body { font-family: "Noto Sans Thai", "Loma", "Tlwg Typo", sans-serif; margin: 1em 2em; color: #111; }
 h1 { font-size: 1.6em; } h2 { margin-top: 2em; border-bottom: 2px solid #446; } h3 { margin: 0.2em 0; }
 table { border-collapse: collapse; margin: 0.5em 0; }
 td, th { border: 1px solid #bbc; padding: 0.15em 0.5em; }
@@ -112,10 +113,11 @@ void questionMap(std::ostream& html, const GroupFigures& f, const std::string& a
         const bool flagged = it.flags != 0;
         html << "<a href=\"#" << anchor << it.question << "\"><circle cx=\"" << number(x(it.facility)) << "\" cy=\""
              << number(y(*it.r)) << "\" r=\"5\" fill=\"" << (flagged ? "#c02020" : "#4a6fa5") << "\"><title>"
-             << it.question << ": p " << fourDecimals(it.facility) << ", r " << fourDecimals(it.r) << "</title></circle>";
+             << it.question << ": p " << fourDecimals(it.facility) << ", r " << fourDecimals(it.r)
+             << "</title></circle>";
         if (flagged)
-            html << "<text x=\"" << number(x(it.facility) + 7) << "\" y=\"" << number(y(*it.r) - 5) << "\" fill=\"#c02020\">"
-                 << it.question << "</text>";
+            html << "<text x=\"" << number(x(it.facility) + 7) << "\" y=\"" << number(y(*it.r) - 5)
+                 << "\" fill=\"#c02020\">" << it.question << "</text>";
         html << "</a>\n";
     }
     html << "</svg>\n";
@@ -161,8 +163,9 @@ void optionBars(std::ostream& html, const ItemFigures& it, int shown, Language l
 // The same shares as figures.
 void shareTable(std::ostream& html, const ItemFigures& it, const std::string& sha, int shown, Language language) {
     html << "<table class=\"shares\" data-test=\"" << sha << "\" data-question=\"" << it.question << "\">\n<tr><th>"
-         << htmlText(say(language, Msg::OptionNoun)) << "</th><th>" << htmlText(say(language, Msg::PageOverall)) << "</th><th>"
-         << htmlText(say(language, Msg::PageUpper)) << "</th><th>" << htmlText(say(language, Msg::PageLower)) << "</th></tr>\n";
+         << htmlText(say(language, Msg::OptionNoun)) << "</th><th>" << htmlText(say(language, Msg::PageOverall))
+         << "</th><th>" << htmlText(say(language, Msg::PageUpper)) << "</th><th>"
+         << htmlText(say(language, Msg::PageLower)) << "</th></tr>\n";
     const int options = shown > 0 ? std::min(5, shown) : 5;
     for (int row = 1; row <= options + 1; ++row) {
         const auto o = static_cast<std::size_t>(row <= options ? row : 0);
@@ -181,7 +184,8 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
     auto orDash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
     html << "<section id=\"group" << index << "\">\n<h2>" << htmlText(group.test) << "</h2>\n<p>"
          << htmlText(groupLine(group, language)) << "</p>\n";
-    if (group.known) html << "<p>" << htmlText(say(language, Msg::ReportQuestionsFrom, {group.known->path})) << "</p>\n";
+    if (group.known)
+        html << "<p>" << htmlText(say(language, Msg::ReportQuestionsFrom, {group.known->path})) << "</p>\n";
     for (const std::string& note : notesFor(c, language)) html << "<p class=\"note\">" << htmlText(note) << "</p>\n";
 
     html << "<h3>" << htmlText(say(language, Msg::ReportClass)) << "</h3>\n<table>\n";
@@ -197,7 +201,8 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
     figure("KR-20", fourDecimals(c.kr20));
     figure("SEM", fourDecimals(c.sem));
     for (int g = 1; g <= 5; ++g)
-        figure(say(language, Msg::PageGrade, {std::to_string(g)}), std::to_string(c.grades[static_cast<std::size_t>(g)]));
+        figure(say(language, Msg::PageGrade, {std::to_string(g)}),
+               std::to_string(c.grades[static_cast<std::size_t>(g)]));
     figure(say(language, Msg::PageGroupSize), std::to_string(c.groupSize));
     html << "</table>\n";
 
@@ -209,22 +214,25 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
     std::string undefined;
     for (const ItemFigures& it : f.items)
         if (!it.r) undefined += (undefined.empty() ? "" : ", ") + std::to_string(it.question);
-    if (!undefined.empty()) html << "<p class=\"note\">" << htmlText(say(language, Msg::PageMapUndefined, {undefined})) << "</p>\n";
+    if (!undefined.empty())
+        html << "<p class=\"note\">" << htmlText(say(language, Msg::PageMapUndefined, {undefined})) << "</p>\n";
 
     html << "<h3>" << htmlText(say(language, Msg::ReportQuestions)) << "</h3>\n<table>\n<tr><th>"
          << htmlText(say(language, Msg::ColumnQuestion)) << "</th><th>p</th><th>D</th><th>r</th><th>"
-         << htmlText(say(language, Msg::ColumnKey)) << "</th><th>" << htmlText(say(language, Msg::ColumnKeyShare)) << "</th><th>"
-         << htmlText(say(language, Msg::ColumnWrong)) << "</th><th>" << htmlText(say(language, Msg::ColumnFlags)) << "</th></tr>\n";
+         << htmlText(say(language, Msg::ColumnKey)) << "</th><th>" << htmlText(say(language, Msg::ColumnKeyShare))
+         << "</th><th>" << htmlText(say(language, Msg::ColumnWrong)) << "</th><th>"
+         << htmlText(say(language, Msg::ColumnFlags)) << "</th></tr>\n";
     for (const ItemFigures& it : f.items) {
         std::string wrong = "-";
         if (it.mostChosenWrong != 0)
             wrong = std::to_string(it.mostChosenWrong) + " (" +
                     fourDecimals(it.shares[static_cast<std::size_t>(it.mostChosenWrong)]) + ")";
-        html << "<tr><td class=\"n\"><a href=\"#" << anchor << it.question << "\">" << it.question << "</a></td><td class=\"n\">"
-             << fourDecimals(it.facility) << "</td><td class=\"n\">" << fourDecimals(it.discrimination)
-             << "</td><td class=\"n\">" << orDash(fourDecimals(it.r)) << "</td><td class=\"n\">" << it.key
-             << "</td><td class=\"n\">" << fourDecimals(it.shares[static_cast<std::size_t>(it.key)]) << "</td><td>"
-             << htmlText(wrong) << "</td><td class=\"flags\">" << htmlText(flagNames(it.flags, language)) << "</td></tr>\n";
+        html << "<tr><td class=\"n\"><a href=\"#" << anchor << it.question << "\">" << it.question
+             << "</a></td><td class=\"n\">" << fourDecimals(it.facility) << "</td><td class=\"n\">"
+             << fourDecimals(it.discrimination) << "</td><td class=\"n\">" << orDash(fourDecimals(it.r))
+             << "</td><td class=\"n\">" << it.key << "</td><td class=\"n\">"
+             << fourDecimals(it.shares[static_cast<std::size_t>(it.key)]) << "</td><td>" << htmlText(wrong)
+             << "</td><td class=\"flags\">" << htmlText(flagNames(it.flags, language)) << "</td></tr>\n";
     }
     html << "</table>\n";
 
@@ -249,15 +257,17 @@ void groupSection(std::ostream& html, const RecordGroup& group, std::size_t inde
         html << "</div>\n</div>\n";
     }
     html << "<h3>" << htmlText(say(language, Msg::ReportLearners)) << "</h3>\n<table>\n<tr><th>#</th><th>"
-         << htmlText(say(language, Msg::ColumnName)) << "</th><th>" << htmlText(say(language, Msg::ColumnStation)) << "</th><th>"
-         << htmlText(say(language, Msg::ColumnScore)) << "</th><th>" << htmlText(say(language, Msg::ColumnPercent)) << "</th><th>"
-         << htmlText(say(language, Msg::ColumnGrade)) << "</th><th>" << htmlText(say(language, Msg::ColumnTime)) << "</th></tr>\n";
+         << htmlText(say(language, Msg::ColumnName)) << "</th><th>" << htmlText(say(language, Msg::ColumnStation))
+         << "</th><th>" << htmlText(say(language, Msg::ColumnScore)) << "</th><th>"
+         << htmlText(say(language, Msg::ColumnPercent)) << "</th><th>" << htmlText(say(language, Msg::ColumnGrade))
+         << "</th><th>" << htmlText(say(language, Msg::ColumnTime)) << "</th></tr>\n";
     long place = 0;
     for (uint32_t i : f.order) {
         const LearnerRow& row = group.rows[i];
-        html << "<tr><td class=\"n\">" << ++place << "</td><td>" << htmlText(group.texts[row.learner]) << "</td><td>" << htmlText(group.texts[row.station])
-             << "</td><td class=\"n\">" << row.right << "/" << c.questions << "</td><td class=\"n\">" << row.percent
-             << "</td><td class=\"n\">" << row.grade << "</td><td class=\"n\">" << clockOf(row.seconds) << "</td></tr>\n";
+        html << "<tr><td class=\"n\">" << ++place << "</td><td>" << htmlText(group.texts[row.learner]) << "</td><td>"
+             << htmlText(group.texts[row.station]) << "</td><td class=\"n\">" << row.right << "/" << c.questions
+             << "</td><td class=\"n\">" << row.percent << "</td><td class=\"n\">" << row.grade
+             << "</td><td class=\"n\">" << clockOf(row.seconds) << "</td></tr>\n";
     }
     html << "</table>\n";
 
@@ -272,7 +282,8 @@ void writeResultsPage(std::ostream& html, const ResultsReport& report, Language 
          << "<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width\">\n"
          << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:; style-src "
             "'unsafe-inline'\">\n<title>"
-         << htmlText(title) << "</title>\n<style>\n" << style << "</style>\n</head>\n<body>\n<h1>" << htmlText(title) << "</h1>\n";
+         << htmlText(title) << "</title>\n<style>\n"
+         << style << "</style>\n</head>\n<body>\n<h1>" << htmlText(title) << "</h1>\n";
     html << "<p>" << htmlText(filesLine(report, language)) << "</p>\n";
     for (const std::string& w : report.warnings) html << "<p class=\"problem\">" << htmlText(w) << "</p>\n";
     if (report.groups.size() > 1) {
@@ -283,11 +294,12 @@ void writeResultsPage(std::ostream& html, const ResultsReport& report, Language 
         html << "</ul>\n";
     }
     if (!report.problems.empty()) {
-        html << "<details>\n<summary>" << htmlText(say(language, Msg::PageProblems, {std::to_string(report.problems.size())}))
+        html << "<details>\n<summary>"
+             << htmlText(say(language, Msg::PageProblems, {std::to_string(report.problems.size())}))
              << "</summary>\n<ul>\n";
         for (const FileProblem& p : report.problems)
-            html << "<li class=\"" << (p.error ? "error" : "problem") << "\">" << htmlText(p.path) << ": " << htmlText(p.text)
-                 << "</li>\n";
+            html << "<li class=\"" << (p.error ? "error" : "problem") << "\">" << htmlText(p.path) << ": "
+                 << htmlText(p.text) << "</li>\n";
         html << "</ul>\n</details>\n";
     }
     for (std::size_t i = 0; i < report.groups.size(); ++i) groupSection(html, report.groups[i], i, language);

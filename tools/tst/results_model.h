@@ -17,8 +17,8 @@ struct KnownTest {
     std::string path;
     std::string sha256;  // lower-case hex
     int questions = 0;
-    std::vector<uint8_t> keys;   // [q - 1]: 1..5, 0 when no answer can be right
-    std::vector<int> shown;      // [q - 1]: the options the question shows
+    std::vector<uint8_t> keys;          // [q - 1]: 1..5, 0 when no answer can be right
+    std::vector<int> shown;             // [q - 1]: the options the question shows
     std::vector<std::string> texts;     // [q - 1]: the question's lines, UTF-8, one per line
     std::vector<std::string> pictures;  // [q - 1]: PNG, as the program draws it (only for the page)
     bool matched = false;

@@ -55,10 +55,8 @@ std::string fourDecimals(const std::optional<double>& v) { return v ? fourDecima
 
 std::string clockOf(long seconds) {
     char s[32];
-    if (seconds >= 3600)
-        std::snprintf(s, sizeof s, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    else
-        std::snprintf(s, sizeof s, "%ld:%02ld", seconds / 60, seconds % 60);
+    if (seconds >= 3600) std::snprintf(s, sizeof s, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else std::snprintf(s, sizeof s, "%ld:%02ld", seconds / 60, seconds % 60);
     return s;
 }
 
@@ -105,9 +103,10 @@ std::string adviceFor(const ItemFigures& it, long attempts, Language language) {
         if (!it.has(f)) continue;
         switch (f) {
             case Flag::Key:
-                return say(language, Msg::AdviceKey,
-                           {std::to_string(it.keyRival), percentOf(it.upperShares[static_cast<std::size_t>(it.keyRival)]),
-                            std::to_string(it.key), percentOf(it.upperShares[static_cast<std::size_t>(it.key)])});
+                return say(
+                    language, Msg::AdviceKey,
+                    {std::to_string(it.keyRival), percentOf(it.upperShares[static_cast<std::size_t>(it.keyRival)]),
+                     std::to_string(it.key), percentOf(it.upperShares[static_cast<std::size_t>(it.key)])});
             case Flag::Negative: return say(language, Msg::AdviceNegative, {fourDecimals(it.r)});
             case Flag::Weak: return say(language, Msg::AdviceWeak, {fourDecimals(it.r)});
             case Flag::Hard: return say(language, Msg::AdviceHard, {share(it.key)});
@@ -144,11 +143,11 @@ std::string groupLine(const RecordGroup& group, Language language) {
 std::string filesLine(const ResultsReport& report, Language language) {
     long attempts = 0;
     for (const RecordGroup& group : report.groups) attempts += group.figures.whole.attempts;
-    return say(language, Msg::ReportFiles,
-               {countOf(language, report.filesRead, Msg::FileNoun), countOf(language, attempts, Msg::AttemptNoun),
-                countOf(language, static_cast<long>(report.groups.size()), Msg::GroupNoun),
-                countOf(language, report.duplicates, Msg::DuplicateNoun),
-                countOf(language, report.skipped, Msg::FileNoun)});
+    return say(
+        language, Msg::ReportFiles,
+        {countOf(language, report.filesRead, Msg::FileNoun), countOf(language, attempts, Msg::AttemptNoun),
+         countOf(language, static_cast<long>(report.groups.size()), Msg::GroupNoun),
+         countOf(language, report.duplicates, Msg::DuplicateNoun), countOf(language, report.skipped, Msg::FileNoun)});
 }
 
 void printResults(std::ostream& out, const ResultsReport& report, Language language) {
@@ -163,8 +162,8 @@ void printResults(std::ostream& out, const ResultsReport& report, Language langu
         out << '\n' << say(language, Msg::ReportLearners) << '\n';
         out << padded("#", 6, true) << "  " << padded(say(language, Msg::ColumnScore), 7) << "  "
             << padded(say(language, Msg::ColumnPercent), 7) << "  " << padded(say(language, Msg::ColumnGrade), 5)
-            << "  " << padded(say(language, Msg::ColumnTime), 8) << "  " << padded(say(language, Msg::ColumnStation), 15)
-            << "  " << say(language, Msg::ColumnName) << '\n';
+            << "  " << padded(say(language, Msg::ColumnTime), 8) << "  "
+            << padded(say(language, Msg::ColumnStation), 15) << "  " << say(language, Msg::ColumnName) << '\n';
         long place = 0;
         for (uint32_t i : f.order) {
             const LearnerRow& row = group.rows[i];
@@ -175,13 +174,15 @@ void printResults(std::ostream& out, const ResultsReport& report, Language langu
                 << printable(group.texts[row.learner]) << '\n';
         }
 
-        out << '\n' << say(language, Msg::ReportClass) << '\n'
+        out << '\n'
+            << say(language, Msg::ReportClass) << '\n'
             << "  "
             << say(language, Msg::ReportScores,
                    {std::to_string(c.attempts), fourDecimals(c.mean), fourDecimals(c.median), fourDecimals(c.sigma),
                     std::to_string(c.min), std::to_string(c.max)})
             << '\n'
-            << "  " << say(language, Msg::ReportReliability, {orDash(fourDecimals(c.kr20)), orDash(fourDecimals(c.sem))})
+            << "  "
+            << say(language, Msg::ReportReliability, {orDash(fourDecimals(c.kr20)), orDash(fourDecimals(c.sem))})
             << '\n'
             << "  "
             << say(language, Msg::ReportGrades,

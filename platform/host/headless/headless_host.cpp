@@ -3,8 +3,8 @@
 // page to PNG files.  Everything is read from the KHOSOP_* variables.
 #include "host.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -56,9 +56,9 @@ uint8_t usScanCode(char c) {
         uint8_t firstScan;
     };
     static constexpr Row rows[] = {
-        {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02}, {"qwertyuiop[]", 0x10}, {"QWERTYUIOP{}", 0x10},
-        {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E}, {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},
-        {" ", 0x39},
+        {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02}, {"qwertyuiop[]", 0x10},
+        {"QWERTYUIOP{}", 0x10}, {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E},
+        {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},  {" ", 0x39},
     };
     for (const Row& row : rows)
         if (std::size_t at = row.keys.find(c); at != std::string_view::npos)
@@ -74,10 +74,10 @@ std::optional<KeyStroke> namedKey(std::string_view name) {
         KeyStroke key;
     };
     static constexpr Named keys[] = {
-        {"Enter", {13, 0x1C}}, {"Esc", {27, 0x01}},  {"Tab", {9, 0x0F}},   {"Space", {32, 0x39}},
-        {"Backspace", {8, 0x0E}}, {"Ins", {0, 0x52}}, {"Del", {0, 0x53}},  {"Home", {0, 0x47}},
-        {"End", {0, 0x4F}},    {"PgUp", {0, 0x49}},  {"PgDn", {0, 0x51}},  {"Left", {0, 0x4B}},
-        {"Right", {0, 0x4D}},  {"Up", {0, 0x48}},    {"Down", {0, 0x50}},  {"KP4", {'4', 0x4B}},
+        {"Enter", {13, 0x1C}},    {"Esc", {27, 0x01}}, {"Tab", {9, 0x0F}},  {"Space", {32, 0x39}},
+        {"Backspace", {8, 0x0E}}, {"Ins", {0, 0x52}},  {"Del", {0, 0x53}},  {"Home", {0, 0x47}},
+        {"End", {0, 0x4F}},       {"PgUp", {0, 0x49}}, {"PgDn", {0, 0x51}}, {"Left", {0, 0x4B}},
+        {"Right", {0, 0x4D}},     {"Up", {0, 0x48}},   {"Down", {0, 0x50}}, {"KP4", {'4', 0x4B}},
         {"KP6", {'6', 0x4D}},
     };
     for (const Named& k : keys)
@@ -172,8 +172,9 @@ std::deque<ScriptItem> parseScript(std::string_view text) {
 sys_seconds parseStartTime(std::string_view text) {
     if (text.empty()) text = "2024-03-05T09:05:07";
     auto refuse = [&]() -> sys_seconds {
-        throw SettingError{"khosop: KHOSOP_TIME must be YYYY-MM-DDTHH:MM:SS, a real date (1980 to 2099) and time, not \"" +
-                           std::string(text) + "\""};
+        throw SettingError{
+            "khosop: KHOSOP_TIME must be YYYY-MM-DDTHH:MM:SS, a real date (1980 to 2099) and time, not \"" +
+            std::string(text) + "\""};
     };
     if (text.size() != 19) return refuse();
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -202,7 +203,8 @@ std::vector<PlannedFault> parseFaults(std::string_view text) {
     std::size_t from = 0;
     while (true) {
         std::size_t comma = text.find(',', from);
-        std::string_view entry = text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+        std::string_view entry =
+            text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
         while (!entry.empty() && blank(entry.front())) entry.remove_prefix(1);
         while (!entry.empty() && blank(entry.back())) entry.remove_suffix(1);
         auto refuse = [&](const char* why) {
@@ -328,23 +330,22 @@ bool HeadlessHost::reachKey(bool blocking) {
     while (!script_.empty()) {
         ScriptItem& head = script_.front();
         switch (head.kind) {
-        case ScriptItem::Kind::Key:
-            return true;
-        case ScriptItem::Kind::Shot: {
-            std::string path = std::move(head.path);
-            popHead();
-            writeShot(path, "shot");
-            break;
-        }
-        case ScriptItem::Kind::Wait: {
-            const uint64_t due = headSinceMs_ + head.ms;
-            if (clockMs_ < due) {
-                if (!blocking) return false;
-                clockMs_ = due;
+            case ScriptItem::Kind::Key: return true;
+            case ScriptItem::Kind::Shot: {
+                std::string path = std::move(head.path);
+                popHead();
+                writeShot(path, "shot");
+                break;
             }
-            popHead();
-            break;
-        }
+            case ScriptItem::Kind::Wait: {
+                const uint64_t due = headSinceMs_ + head.ms;
+                if (clockMs_ < due) {
+                    if (!blocking) return false;
+                    clockMs_ = due;
+                }
+                popHead();
+                break;
+            }
         }
     }
     return false;

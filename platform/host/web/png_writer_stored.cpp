@@ -1,7 +1,7 @@
 // Screenshots without libpng (the browser build has none): the same 4-bit
 // palette PNG as png_writer.cpp, written by png_stored.cpp.
-#include "png_writer.h"
 #include "png_stored.h"
+#include "png_writer.h"
 
 namespace host {
 

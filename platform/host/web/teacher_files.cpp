@@ -5,9 +5,9 @@
 // tool's check loads the file into the program's question store.
 #include <emscripten.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -19,9 +19,10 @@ extern "C" __attribute__((visibility("default"))) host::Host* khosop_window_host
     const host::window::ProgramSide& side) {
     if (side.interface != host::window::ModuleInterface || side.visibleScreen == nullptr ||
         side.paletteColour == nullptr)
-        throw host::SettingError{"khosop: the window host module belongs to another build of khosop; set "
-                                 "KHOSOP_HOST=headless to run without a window",
-                                 1};
+        throw host::SettingError{
+            "khosop: the window host module belongs to another build of khosop; set "
+            "KHOSOP_HOST=headless to run without a window",
+            1};
     program = side;
     return host::makeWindowHost().release();
 }

@@ -31,8 +31,7 @@ void convertPage(const graph::ScreenView& view, uint32_t* out, std::size_t pitch
             for (std::size_t x = 0; x < width; ++x) row[x] = colours.pixel[src[x] & 15];
         } else {
             uint32_t* dst = row;
-            for (std::size_t x = 0; x < width; ++x, dst += sx)
-                std::fill_n(dst, sx, colours.pixel[src[x] & 15]);
+            for (std::size_t x = 0; x < width; ++x, dst += sx) std::fill_n(dst, sx, colours.pixel[src[x] & 15]);
         }
         for (int r = 1; r < scaleY; ++r)
             std::memcpy(row + static_cast<std::size_t>(r) * pitch, row, width * sx * sizeof(uint32_t));

@@ -21,8 +21,7 @@ ShownColours shownColours(const graph::ScreenView& view);
 
 // Writes the page into out (pitch in pixels), each page pixel repeated
 // scaleX times across and scaleY rows down (nearest-neighbour).
-void convertPage(const graph::ScreenView& view, uint32_t* out, std::size_t pitch, int scaleX = 1,
-                 int scaleY = 1);
+void convertPage(const graph::ScreenView& view, uint32_t* out, std::size_t pitch, int scaleX = 1, int scaleY = 1);
 
 // What the shown picture was made from; any change means a new frame.
 struct Shown {

@@ -29,9 +29,9 @@ namespace {
 using namespace window;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t KeyBufferSize = 15;  // what the BIOS buffer held; more keys are lost
+constexpr std::size_t KeyBufferSize = 15;                // what the BIOS buffer held; more keys are lost
 constexpr auto IdlePoll = std::chrono::milliseconds(5);  // sleep of a bare key waiting test that finds no key
-constexpr int AudioBufferSamples = 256;    // about 5 ms: short, so that the tone's latency is too
+constexpr int AudioBufferSamples = 256;                  // about 5 ms: short, so that the tone's latency is too
 // Idle costs: the audio stream wakes its thread every buffer even in
 // silence, so it is closed after a while without a tone and opened again
 // by the next one.
@@ -312,17 +312,16 @@ void WindowHost::handle(const SDL_Event& e) {
             throw dos::ProgramExit{0};
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESIZED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_MAXIMIZED: case SDL_WINDOWEVENT_RESTORED:
-                    windowStale_ = true;
-                    break;
-                default:
-                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESTORED: windowStale_ = true; break;
+                default: break;
             }
             break;
-        case SDL_RENDER_TARGETS_RESET:
-            windowStale_ = true;
-            break;
+        case SDL_RENDER_TARGETS_RESET: windowStale_ = true; break;
         case SDL_RENDER_DEVICE_RESET:
             dropTextures();
             windowStale_ = true;
@@ -338,8 +337,7 @@ void WindowHost::handle(const SDL_Event& e) {
                 keys_.push_back(*key);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

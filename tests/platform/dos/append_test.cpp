@@ -2,7 +2,6 @@
 // as DOS's APPEND did; writes and the directory search never go there.
 #include "dos_fixture.h"
 
-
 namespace {
 
 using dos::Check;
@@ -42,12 +41,12 @@ TEST_F(AppendTest, APlainNameTheCurrentFolderLacksIsReadFromTheDataFolder) {
         int result;
         const char* contents;
     } cases[] = {
-        {"HELP.TXT", 0, "installed help"},    // only installed
-        {"help.txt", 0, "installed help"},    // without regard to case there too
-        {"TITLE2.FIG", 0, "own picture"},     // the current folder's own comes first
-        {"TEST1.TST", 2, ""},                 // the samples below it are never found
-        {"tests", 2, ""},                     // nor its folders
-        {".\\HELP.TXT", 2, ""},               // a name with a folder is only looked up there
+        {"HELP.TXT", 0, "installed help"},  // only installed
+        {"help.txt", 0, "installed help"},  // without regard to case there too
+        {"TITLE2.FIG", 0, "own picture"},   // the current folder's own comes first
+        {"TEST1.TST", 2, ""},               // the samples below it are never found
+        {"tests", 2, ""},                   // nor its folders
+        {".\\HELP.TXT", 2, ""},             // a name with a folder is only looked up there
         {"C:HELP.TXT", 2, ""},
         {"\\HELP.TXT", 2, ""},
     };

@@ -1,5 +1,5 @@
-#include "dos_fixture.h"
 #include "chosen_host.h"
+#include "dos_fixture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -108,14 +108,16 @@ void programHandler(dos::Registers&) {}
 TEST_F(RunProgramTest, EndOfRunRestoresVectorsAndGivesTheStatus) {
     dos::InterruptHandler before = dos::getIntVec(dos::CriticalErrorVector);
     testing::internal::CaptureStdout();
-    int status = run("headless", "hercules", [] {
-        EXPECT_EQ(dos::paramCount(), 1);
-        EXPECT_STREQ(dos::paramStr(1), "3");
-        EXPECT_STREQ(dos::paramStr(2), "");
-        dos::setIntVec(dos::CriticalErrorVector, programHandler);
-        dos::sound(440);
-        dos::runError(42, "test", "X.TST");
-    }, {"3"});
+    int status = run("headless", "hercules",
+                     [] {
+                         EXPECT_EQ(dos::paramCount(), 1);
+                         EXPECT_STREQ(dos::paramStr(1), "3");
+                         EXPECT_STREQ(dos::paramStr(2), "");
+                         dos::setIntVec(dos::CriticalErrorVector, programHandler);
+                         dos::sound(440);
+                         dos::runError(42, "test", "X.TST");
+                     },
+                     {"3"});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 42 at test X.TST\n");
     EXPECT_EQ(status, 42);
     EXPECT_EQ(dos::getIntVec(dos::CriticalErrorVector), before);

@@ -19,7 +19,6 @@
 
 class DosTestHost : public host::Host {
 public:
-
     std::deque<host::KeyStroke> keys;
     std::vector<PlannedFault> faults;
     std::vector<uint32_t> tones;

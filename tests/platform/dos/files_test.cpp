@@ -80,11 +80,16 @@ TEST_F(DosTest, NamesAreFoundWithoutRegardToCase) {
         int result;
         const char* contents;
     } cases[] = {
-        {"TEST1.TST", 0, "lower"},        {"test1.tst", 0, "lower"},
-        {"SUB\\DATA.TXT", 0, "nested"},   {"C:\\SUB\\DATA.TXT", 0, "nested"},
-        {"c:\\sub\\..\\TEST1.TST", 0, "lower"}, {"\\..\\TEST1.TST", 0, "lower"},
-        {"NOPE.TST", 2, ""},              {"NODIR\\TEST1.TST", 3, ""},
-        {"TEST1.TST\\X", 3, ""},          {"D:\\TEST1.TST", 15, ""},
+        {"TEST1.TST", 0, "lower"},
+        {"test1.tst", 0, "lower"},
+        {"SUB\\DATA.TXT", 0, "nested"},
+        {"C:\\SUB\\DATA.TXT", 0, "nested"},
+        {"c:\\sub\\..\\TEST1.TST", 0, "lower"},
+        {"\\..\\TEST1.TST", 0, "lower"},
+        {"NOPE.TST", 2, ""},
+        {"NODIR\\TEST1.TST", 3, ""},
+        {"TEST1.TST\\X", 3, ""},
+        {"D:\\TEST1.TST", 15, ""},
         {"SUB", 5, ""},
     };
     for (const Case& c : cases) {
@@ -202,9 +207,12 @@ TEST_F(DosTest, OnlyRegularFilesAreOpenedAndCreatingFollowsNoLink) {
         bool create;
         const char* name;
         int result;
-    } cases[] = {{false, "PIPE.TST", dos::AccessDenied}, {true, "pipe.tst", dos::AccessDenied},
-                 {false, "SUB.DIR", dos::AccessDenied},  {true, "SUB.DIR", dos::AccessDenied},
-                 {true, "DUMMY.FIL", dos::AccessDenied}, {true, "TEST1.TST", dos::AccessDenied},
+    } cases[] = {{false, "PIPE.TST", dos::AccessDenied},
+                 {true, "pipe.tst", dos::AccessDenied},
+                 {false, "SUB.DIR", dos::AccessDenied},
+                 {true, "SUB.DIR", dos::AccessDenied},
+                 {true, "DUMMY.FIL", dos::AccessDenied},
+                 {true, "TEST1.TST", dos::AccessDenied},
                  {false, "DUMMY.FIL", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.create ? "create " : "open ") + c.name);

@@ -91,7 +91,10 @@ protected:
 };
 
 TEST_F(LongFilesTest, CreateNewWritesTheWholeFileUnderItsNameAndNeverReplacesIt) {
-    const std::string bytes = "\xEF\xBB\xBF" "format,test\r\n" + pattern(3 * dos::FileBufferSize + 7, 'A');
+    const std::string bytes =
+        "\xEF\xBB\xBF"
+        "format,test\r\n" +
+        pattern(3 * dos::FileBufferSize + 7, 'A');
     // The folder is found as DOS names are, without regard to case; the name is taken exactly.
     ASSERT_EQ(createFile("results", RecordName, bytes), 0);
     EXPECT_EQ(read("RESULTS/" + RecordName), bytes);
@@ -131,22 +134,14 @@ TEST_F(LongFilesTest, CreateNewRefusesBadPlacesAndNamesAndLeavesEverythingAsItWa
         std::string folder, name;
         int code;
     } cases[] = {
-        {"NOFOLDER", "a.csv", dos::PathNotFound},
-        {"NOFOLDER\\SUB", "a.csv", dos::PathNotFound},
-        {"FILE", "a.csv", dos::PathNotFound},
-        {"D:\\RESULTS", "a.csv", 15},
-        {"RESULTS", "taken.csv", dos::FileExists},
-        {"RESULTS", "link.csv", dos::AccessDenied},
-        {"RESULTS", "dangling.csv", dos::AccessDenied},
-        {"RESULTS", "pipe.csv", dos::AccessDenied},
-        {"RESULTS", "folder.csv", dos::AccessDenied},
-        {"RESULTS", "", dos::PathNotFound},
-        {"RESULTS", ".hidden.csv", dos::PathNotFound},
-        {"RESULTS", "..", dos::PathNotFound},
-        {"RESULTS", "sub/a.csv", dos::PathNotFound},
-        {"RESULTS", "sub\\a.csv", dos::PathNotFound},
-        {"RESULTS", "c:a.csv", dos::PathNotFound},
-        {"RESULTS", std::string(256, 'n'), dos::PathNotFound},
+        {"NOFOLDER", "a.csv", dos::PathNotFound},       {"NOFOLDER\\SUB", "a.csv", dos::PathNotFound},
+        {"FILE", "a.csv", dos::PathNotFound},           {"D:\\RESULTS", "a.csv", 15},
+        {"RESULTS", "taken.csv", dos::FileExists},      {"RESULTS", "link.csv", dos::AccessDenied},
+        {"RESULTS", "dangling.csv", dos::AccessDenied}, {"RESULTS", "pipe.csv", dos::AccessDenied},
+        {"RESULTS", "folder.csv", dos::AccessDenied},   {"RESULTS", "", dos::PathNotFound},
+        {"RESULTS", ".hidden.csv", dos::PathNotFound},  {"RESULTS", "..", dos::PathNotFound},
+        {"RESULTS", "sub/a.csv", dos::PathNotFound},    {"RESULTS", "sub\\a.csv", dos::PathNotFound},
+        {"RESULTS", "c:a.csv", dos::PathNotFound},      {"RESULTS", std::string(256, 'n'), dos::PathNotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder + " " + c.name.substr(0, 20));
@@ -207,8 +202,8 @@ TEST_F(LongFilesTest, CreateNewOnAReadOnlyDiskIsAWriteProtectError) {
     umount2(disk.c_str(), MNT_DETACH);
     EXPECT_EQ(code, dos::CriticalErrorBase + 0);
     ASSERT_EQ(criticalCalls.size(), 1u);
-    EXPECT_EQ(criticalCalls[0].di & 0xFF, 0);                               // write-protected
-    EXPECT_EQ(criticalCalls[0].ax & 0xFF, dos::internal::CurrentDrive);     // drive C
+    EXPECT_EQ(criticalCalls[0].di & 0xFF, 0);                            // write-protected
+    EXPECT_EQ(criticalCalls[0].ax & 0xFF, dos::internal::CurrentDrive);  // drive C
     EXPECT_EQ(criticalCalls[0].ax >> 8, dos::internal::criticalFlags(dos::internal::IoKind::Create));
 }
 
@@ -353,14 +348,10 @@ TEST_F(LongFilesTest, MoveNewRefusesAndLeavesBothFoldersAsTheyWere) {
         std::string from, name, to;
         int code;
     } cases[] = {
-        {"PENDING", "r.csv", "RESULTS", dos::FileExists},
-        {"PENDING", "none.csv", "RESULTS", dos::FileNotFound},
-        {"PENDING", "link.csv", "RESULTS", dos::AccessDenied},
-        {"PENDING", "pipe.csv", "RESULTS", dos::AccessDenied},
-        {"NOFOLDER", "r.csv", "RESULTS", dos::PathNotFound},
-        {"PENDING", "r.csv", "NOFOLDER", dos::PathNotFound},
-        {"PENDING", ".hidden", "RESULTS", dos::PathNotFound},
-        {"PENDING", "sub/r.csv", "RESULTS", dos::PathNotFound},
+        {"PENDING", "r.csv", "RESULTS", dos::FileExists},      {"PENDING", "none.csv", "RESULTS", dos::FileNotFound},
+        {"PENDING", "link.csv", "RESULTS", dos::AccessDenied}, {"PENDING", "pipe.csv", "RESULTS", dos::AccessDenied},
+        {"NOFOLDER", "r.csv", "RESULTS", dos::PathNotFound},   {"PENDING", "r.csv", "NOFOLDER", dos::PathNotFound},
+        {"PENDING", ".hidden", "RESULTS", dos::PathNotFound},  {"PENDING", "sub/r.csv", "RESULTS", dos::PathNotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from + "\\" + c.name + " to " + c.to);
@@ -376,7 +367,8 @@ TEST_F(LongFilesTest, MoveNewAcrossDisksCopiesThenRemovesTheSource) {
     std::string tmpl = "/dev/shm/khosop-move-XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) GTEST_SKIP() << "no /dev/shm here";
     const fs::path other = tmpl;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     stat(other.c_str(), &a);
     stat(root.c_str(), &b);
     if (a.st_dev == b.st_dev) {

@@ -151,10 +151,8 @@ TEST_F(ColourGraph, LinesAreConnectedAndSymmetric) {
         std::set<std::pair<int, int>> drawn[2];
         for (int pass = 0; pass < 2; ++pass) {
             graph::ClearViewPort();
-            if (pass == 0)
-                graph::Line(s16(l[0]), s16(l[1]), s16(l[2]), s16(l[3]));
-            else
-                graph::Line(s16(l[2]), s16(l[3]), s16(l[0]), s16(l[1]));
+            if (pass == 0) graph::Line(s16(l[0]), s16(l[1]), s16(l[2]), s16(l[3]));
+            else graph::Line(s16(l[2]), s16(l[3]), s16(l[0]), s16(l[1]));
             for (int y = 0; y < 350; ++y)
                 for (int x = 0; x < 640; ++x)
                     if (graph::pagePixel(0, x, y) == 9) drawn[pass].insert({x, y});

@@ -33,7 +33,8 @@ TEST_P(StoredPalettePng, LibpngReadsBackThePaletteAndEveryPixel) {
     std::vector<host::PngRgb> palette;
     for (int i = 0; i < c.colours; ++i) {
         const auto n = static_cast<uint8_t>(i);
-        palette.push_back({static_cast<uint8_t>(n * 37), static_cast<uint8_t>(255 - n), static_cast<uint8_t>(n ^ 0x5A)});
+        palette.push_back(
+            {static_cast<uint8_t>(n * 37), static_cast<uint8_t>(255 - n), static_cast<uint8_t>(n ^ 0x5A)});
     }
     std::vector<uint8_t> indices(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>((i * 7 + i / 3) % c.colours);
@@ -50,18 +51,18 @@ TEST_P(StoredPalettePng, LibpngReadsBackThePaletteAndEveryPixel) {
         EXPECT_EQ(png.palette[i], (PngColour{palette[i].r, palette[i].g, palette[i].b})) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Depths, StoredPalettePng,
-    testing::Values(PaletteCase{"one_pixel", 1, 1, 1, 2},
-                    // Rows that end inside a byte, at every depth below 8.
-                    PaletteCase{"two_colours_odd_width", 13, 5, 1, 2},
-                    PaletteCase{"four_colours_odd_width", 7, 3, 2, 4},
-                    PaletteCase{"sixteen_colours_odd_width", 9, 4, 4, 16},
-                    PaletteCase{"fewer_colours_than_the_depth_holds", 9, 4, 4, 5},
-                    PaletteCase{"256_colours", 31, 9, 8, 256},
-                    // The screens: more than one stored block of 65535 bytes.
-                    PaletteCase{"vga_screen", 640, 350, 4, 16}, PaletteCase{"hercules_screen", 720, 348, 4, 16}),
-    [](const testing::TestParamInfo<PaletteCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Depths, StoredPalettePng,
+                         testing::Values(PaletteCase{"one_pixel", 1, 1, 1, 2},
+                                         // Rows that end inside a byte, at every depth below 8.
+                                         PaletteCase{"two_colours_odd_width", 13, 5, 1, 2},
+                                         PaletteCase{"four_colours_odd_width", 7, 3, 2, 4},
+                                         PaletteCase{"sixteen_colours_odd_width", 9, 4, 4, 16},
+                                         PaletteCase{"fewer_colours_than_the_depth_holds", 9, 4, 4, 5},
+                                         PaletteCase{"256_colours", 31, 9, 8, 256},
+                                         // The screens: more than one stored block of 65535 bytes.
+                                         PaletteCase{"vga_screen", 640, 350, 4, 16},
+                                         PaletteCase{"hercules_screen", 720, 348, 4, 16}),
+                         [](const testing::TestParamInfo<PaletteCase>& i) { return std::string(i.param.name); });
 
 TEST(StoredRgbPng, LibpngReadsBackEveryPixel) {
     const int w = 300, h = 80;  // 72,000 bytes of image data: two stored blocks

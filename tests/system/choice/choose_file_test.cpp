@@ -70,7 +70,7 @@ TEST(ChooseFile, TheTypedNameBecomesTheCurrentTestAndTheMenuOpensOnItemOne) {
         int item;
     } cases[] = {
         {"\"test1\" Enter", "TEST1.TST", 1},
-        {"\"Other\" Enter", "OTHER.TST", 1},  // other.tst on disk
+        {"\"Other\" Enter", "OTHER.TST", 1},         // other.tst on disk
         {"\"abcdefghi\" Enter", "ABCDEFGH.TST", 1},  // the ninth is refused
         {"0 Enter", "TEST1.TST", 2},
         {"\"other\" Enter Right Enter 0 Enter", "OTHER.TST", 2},
@@ -117,7 +117,7 @@ TEST(ChooseFile, TheDialogShowsTheCurrentFileTheListAndTheTypedName) {
         auto header = [&] { drawText(textCentreX(named), 14, named); };
         EXPECT_EQ(mismatches(s, header, 0, 150, 6, 630, 30), 0);
         if (!hercules) {
-            EXPECT_EQ(s.at(8, 8), 14);    // header bar
+            EXPECT_EQ(s.at(8, 8), 14);     // header bar
             EXPECT_EQ(s.at(10, 110), 11);  // the input label's box
             EXPECT_EQ(s.at(300, 300), 7);  // the list area
         }
@@ -138,7 +138,8 @@ TEST(ChooseFile, MissingFileShowsThePanelAndThenTheDialogAsItWas) {
         }
         EXPECT_EQ(panel.at(300, 300), fresh.at(300, 300));  // the list is still there
         // Gone after Enter, the field empty, the list shown: the screen the dialog opened with.
-        for (const char* keys : {"\"missing\" Enter Enter", "a Enter", "Enter", "\"b\" Enter \"MISSING\" Enter Enter"}) {
+        for (const char* keys :
+             {"\"missing\" Enter Enter", "a Enter", "Enter", "\"b\" Enter \"MISSING\" Enter Enter"}) {
             SCOPED_TRACE(keys);
             Shot after = shoot(d, OpenDialog + keys, hercules);
             EXPECT_EQ(after.run.status, 75);

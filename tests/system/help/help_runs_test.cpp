@@ -188,8 +188,8 @@ TEST(HelpPaging, OptionLinesAreIndented) {
     struct Line {
         const char* text;
         int16_t x;
-    } lines[] = {{"B. line one", 18}, {"B. two", 42},      {"B.three", 42},   {"3. four", 42},      {"3.five", 42},
-                 {"F. six", 18},      {"B) seven", 18},    {"\xA1. eight", 42}, {" B. nine", 18}};
+    } lines[] = {{"B. line one", 18}, {"B. two", 42},   {"B.three", 42},     {"3. four", 42}, {"3.five", 42},
+                 {"F. six", 18},      {"B) seven", 18}, {"\xA1. eight", 42}, {" B. nine", 18}};
     std::string help;
     for (auto& l : lines) help += std::string(l.text) + "\n";
     help += "A\n";

@@ -43,12 +43,20 @@ TEST(Hosts, OnlyARunWithAWindowLoadsSdl) {
         int status;
         bool sdl;
     } cases[] = {
-        {"a headless run", KHOSOP_BINARY, {}, {{"KHOSOP_HOST", "headless"}, {"KHOSOP_KEYS", "wait:12000 Esc Esc"}}, 0,
+        {"a headless run",
+         KHOSOP_BINARY,
+         {},
+         {{"KHOSOP_HOST", "headless"}, {"KHOSOP_KEYS", "wait:12000 Esc Esc"}},
+         0,
          false},
         // The window host itself says there is no display: its module, and SDL with it, was loaded.
         {"a window without a display", KHOSOP_BINARY, {}, {{"KHOSOP_HOST", "window"}}, 1, true},
         {"the teacher's tool", build + "/khosop-tst", {"check", (dir / "TEST1.TST").string()}, {}, 0, false},
-        {"the icon maker", build + "/khosop-icon", {(dir / "TITLE2.FIG").string(), (dir / "icons").string()}, {}, 0,
+        {"the icon maker",
+         build + "/khosop-icon",
+         {(dir / "TITLE2.FIG").string(), (dir / "icons").string()},
+         {},
+         0,
          false},
     };
     for (Case& c : cases) {

@@ -25,12 +25,12 @@ std::map<std::string, std::string> filesIn(const fs::path& dir) {
 // digits more often (they are what file names are made of), the demo's file
 // names, Esc seldom (at the menu it ends the run), and now and then a wait.
 std::string stormScript(uint32_t seed, int count) {
-    static const std::vector<std::string> named = {
-        "Enter", "Tab",  "Space", "Backspace", "Ins",   "Del",  "Home", "End", "PgUp", "PgDn", "Left", "Right",
-        "Up",    "Down", "KP4",   "KP6",       "Enter", "Left", "Right"};
+    static const std::vector<std::string> named = {"Enter", "Tab",  "Space", "Backspace", "Ins",   "Del", "Home",
+                                                   "End",   "PgUp", "PgDn",  "Left",      "Right", "Up",  "Down",
+                                                   "KP4",   "KP6",  "Enter", "Left",      "Right"};
     // Names of the demo's files, so that the storm gets into its tests too.
-    static const std::vector<std::string> names = {"\"MATH\"", "\"ENGLISH\"", "\"SCIENCE.TST\"", "\"TEST1\"",
-                                                   "\"HELP.TXT\"", "\"TITLE2.FIG\""};
+    static const std::vector<std::string> names = {"\"MATH\"",  "\"ENGLISH\"",  "\"SCIENCE.TST\"",
+                                                   "\"TEST1\"", "\"HELP.TXT\"", "\"TITLE2.FIG\""};
     std::mt19937 random(seed);
     auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
     std::string script = "wait:12000";

@@ -9,13 +9,13 @@
 // functions whose names are also dos.h's (dos::close).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/run_program.h"
 
@@ -31,7 +31,8 @@ struct ProgramCompile {
 
     ProgramCompile() {
         const std::string json = readFile(fs::path(KHOSOP_BUILD_DIR) / "compile_commands.json");
-        const std::regex entry(R"re("directory":\s*"([^"]*)",\s*"command":\s*"((?:[^"\\]|\\.)*)",\s*"file":\s*"([^"]*)")re");
+        const std::regex entry(
+            R"re("directory":\s*"([^"]*)",\s*"command":\s*"((?:[^"\\]|\\.)*)",\s*"file":\s*"([^"]*)")re");
         for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it) {
             if ((*it)[3].str() != KHOSOP_SOURCE_DIR "/src/testrun/report.cpp") continue;
             directory = (*it)[1].str();

@@ -40,7 +40,8 @@ TEST(StartUp, TitlePictureOfTheWrongSizeShowsTheBoxAndWaitsForEnterOnly) {
         picture.resize(static_cast<size_t>(static_cast<int>(picture.size()) + delta), '\0');
         writeFile(d / "TITLE2.FIG", picture);
         // Esc and other keys are ignored: the script runs out while the box waits.
-        RunResult waiting = runKhosop(d, {{"KHOSOP_KEYS", "Esc Left x"}, {"KHOSOP_SCREENSHOT", (d / "box.png").string()}});
+        RunResult waiting =
+            runKhosop(d, {{"KHOSOP_KEYS", "Esc Left x"}, {"KHOSOP_SCREENSHOT", (d / "box.png").string()}});
         EXPECT_EQ(waiting.status, 75);
         Png box = readPng(d / "box.png");
         // The box's face (colour 6) stands inside its frame (168, 88)-(472, 215).
@@ -134,8 +135,12 @@ TEST(StartUp, BadSettingsStopWithStatusTwoNamingThem) {
     struct Case {
         const char* variable;
         const char* value;
-    } cases[] = {{"KHOSOP_HOST", "telnet"},   {"KHOSOP_ADAPTER", "cga"},          {"KHOSOP_KEYS", "Bogus-Key"},
-                 {"KHOSOP_TIME", "yesterday"}, {"KHOSOP_FAULTS", "open:X.TST:zz:1"}, {"KHOSOP_IDLE_MS", "many"}};
+    } cases[] = {{"KHOSOP_HOST", "telnet"},
+                 {"KHOSOP_ADAPTER", "cga"},
+                 {"KHOSOP_KEYS", "Bogus-Key"},
+                 {"KHOSOP_TIME", "yesterday"},
+                 {"KHOSOP_FAULTS", "open:X.TST:zz:1"},
+                 {"KHOSOP_IDLE_MS", "many"}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.variable);
         RunResult r = runKhosop(d, {{c.variable, c.value}});
@@ -151,8 +156,8 @@ TEST(MainMenu, ArrowsMoveTheHighlightAndWrapBothWays) {
     struct Case {
         const char* keys;
         int item;
-    } cases[] = {{"", 1}, {"Right", 2}, {"Right Right", 3}, {"Right Right Right", 1}, {"Left", 3},
-                 {"Left Left", 2}, {"KP6", 2}, {"KP4", 3}, {"Up Down x Tab", 1}};
+    } cases[] = {{"", 1},          {"Right", 2}, {"Right Right", 3}, {"Right Right Right", 1}, {"Left", 3},
+                 {"Left Left", 2}, {"KP6", 2},   {"KP4", 3},         {"Up Down x Tab", 1}};
     const int left[] = {0, 0, 262, 535};
     for (auto& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -171,8 +176,11 @@ TEST(MainMenu, EnterOnLeaveAndEscBothAskFirst) {
     struct Case {
         const char* keys;
         int status;
-    } cases[] = {{"Right Right Enter Esc", 0}, {"Esc Esc", 0},   {"Esc Enter Esc Esc", 0},
-                 {"Esc x y Left", 75},          {"Right Right Enter Enter", 75}};
+    } cases[] = {{"Right Right Enter Esc", 0},
+                 {"Esc Esc", 0},
+                 {"Esc Enter Esc Esc", 0},
+                 {"Esc x y Left", 75},
+                 {"Right Right Enter Enter", 75}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.keys);
         EXPECT_EQ(runKhosop(d, {{"KHOSOP_KEYS", afterTune(c.keys)}}).status, c.status);
@@ -182,7 +190,8 @@ TEST(MainMenu, EnterOnLeaveAndEscBothAskFirst) {
 TEST(MainMenu, MonochromeHighlightIsTheInvertedItem) {
     fs::path d = dirWithPicture("menu_mono");
     fs::path plain = d / "plain.png", lit = d / "lit.png";
-    runKhosop(d, {{"KHOSOP_ADAPTER", "hercules"}, {"KHOSOP_KEYS", afterTune("shot:" + plain.string() + " Right")},
+    runKhosop(d, {{"KHOSOP_ADAPTER", "hercules"},
+                  {"KHOSOP_KEYS", afterTune("shot:" + plain.string() + " Right")},
                   {"KHOSOP_SCREENSHOT", lit.string()}});
     Png a = readPng(plain), b = readPng(lit);
     ASSERT_EQ(a.width, 720);

@@ -28,8 +28,8 @@ std::vector<Change> readTones(const fs::path& path) {
 std::vector<Change> playTune(const std::string& name, const std::vector<std::string>& args) {
     fs::path d = scratchDir(name);
     writeFile(d / "TITLE2.FIG", blankTitlePicture());
-    RunResult r = runKhosop(d, {{"KHOSOP_KEYS", "wait:90000 Esc Esc"}, {"KHOSOP_TONES", (d / "tones.log").string()}},
-                            args);
+    RunResult r =
+        runKhosop(d, {{"KHOSOP_KEYS", "wait:90000 Esc Esc"}, {"KHOSOP_TONES", (d / "tones.log").string()}}, args);
     EXPECT_EQ(r.status, 0) << r.err;
     return readTones(d / "tones.log");
 }

@@ -134,10 +134,11 @@ protected:
         EXPECT_EQ(inkOf(p, 104, 54, 315, 78, 5),
                   drawn(104, 54, 315, 78, 5, reportFace(), [&] { drawText(120, 62, counts); }))
             << count << " questions, " << right << " right";
-        EXPECT_EQ(inkOf(p, 466, 54, 536, 102, 5), drawn(466, 54, 536, 102, 5, reportFace(), [&] {
-                      drawText(470, 62, percentage.c_str());
-                      drawText(470, 88, gradeWords[band]);
-                  }))
+        EXPECT_EQ(inkOf(p, 466, 54, 536, 102, 5), drawn(466, 54, 536, 102, 5, reportFace(),
+                                                        [&] {
+                                                            drawText(470, 62, percentage.c_str());
+                                                            drawText(470, 88, gradeWords[band]);
+                                                        }))
             << percentage << " %, band " << band;
     }
     // The time line's pixels, to compare two reports.

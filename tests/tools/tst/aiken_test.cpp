@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "encoding.h"
 #include "support/run_program.h"
 #include "tool_run.h"
 #include "ui/charset.h"
-#include "encoding.h"
 #include "word_breaks.h"
 
 namespace fs = std::filesystem;
@@ -58,8 +58,8 @@ TEST(Aiken, ConvertsThaiLabelsAndWrapsLongQuestionsAtBlanks) {
     std::vector<std::string> lines = linesOf(c.decoded);
     ASSERT_EQ(lines.size(), 20u) << c.decoded;
     const std::vector<std::string> first(lines.begin(), lines.begin() + 10);
-    EXPECT_EQ(first, (std::vector<std::string>{"ข้อใดเป็นผลไม้", "ก. แตงโม", "ข. ผักบุ้ง", "ค. ตะไคร้", "ง. ข่า", "",
-                                               "", "", "", "ก"}));
+    EXPECT_EQ(first, (std::vector<std::string>{"ข้อใดเป็นผลไม้", "ก. แตงโม", "ข. ผักบุ้ง", "ค. ตะไคร้", "ง. ข่า", "", "", "",
+                                               "", "ก"}));
 
     // The long question: lines of at most 77 cells, broken at blanks, nothing lost.
     std::string joined;
@@ -144,13 +144,12 @@ const LongThai longThai[] = {
     {"bus",
      "ผู้โดยสารรถโดยสารประจำทางที่เดินทางจากกรุงเทพมหานครไปยังจังหวัดเชียงใหม่ต้องเปลี่ยนรถที่สถานีขนส่งผู้โดยสาร"
      "จังหวัดนครสวรรค์กี่ครั้งถ้ารถโดยสารประจำทางเที่ยวแรกออกเดินทางตอนเช้า",
-     {"หนึ่งครั้ง", "สองครั้ง",
-      "ไม่ต้องเปลี่ยนรถเพราะรถโดยสารประจำทางวิ่งตรงจากสถานีขนส่งกรุงเทพมหานครถึงสถานีขนส่งเชียงใหม่"}},
+     {"หนึ่งครั้ง", "สองครั้ง", "ไม่ต้องเปลี่ยนรถเพราะรถโดยสารประจำทางวิ่งตรงจากสถานีขนส่งกรุงเทพมหานครถึงสถานีขนส่งเชียงใหม่"}},
     {"blanks_between_phrases",
      "นักเรียนชั้นมัธยมศึกษาปีที่หกต้องสอบวิชาคณิตศาสตร์ วิทยาศาสตร์ ภาษาไทย และภาษาอังกฤษ "
      "ก่อนเข้ามหาวิทยาลัยในปีการศึกษาหน้านักเรียนควรเตรียมตัวอย่างไรจึงจะสอบผ่านทุกวิชาและได้คะแนนดีพอที่จะเข้าคณะที่ต้องการ",
-     {"อ่านหนังสือทบทวนบทเรียนทุกวันและทำแบบฝึกหัดจากข้อสอบเก่าหลายปีย้อนหลังอย่างสม่ำเสมอ และพักผ่อนให้เพียงพอก่อนวันสอบ",
-      "เล่นเกม", "นอนหลับ"}},
+     {"อ่านหนังสือทบทวนบทเรียนทุกวันและทำแบบฝึกหัดจากข้อสอบเก่าหลายปีย้อนหลังอย่างสม่ำเสมอ และพักผ่อนให้เพียงพอก่อนวันสอบ", "เล่นเกม",
+      "นอนหลับ"}},
     {"digits_and_latin",
      "ในปีพุทธศักราช๒๕๖๗ประเทศไทยมีประชากรประมาณหกสิบหกล้านคนและโรงเรียนหลายแห่งสอนภาษาCและภาษาPython"
      "ให้นักเรียนเขียนโปรแกรมคอมพิวเตอร์ตั้งแต่ชั้นประถมศึกษา",
@@ -158,8 +157,7 @@ const LongThai longThai[] = {
     {"underlined_word",
      "ข้อใดเป็นความหมายของคำว่า\x13สิ่งแวดล้อม\x13ที่ถูกต้องที่สุดตามที่ได้เรียนมาในวิชาวิทยาศาสตร์สิ่งแวดล้อม"
      "ของภาคเรียนที่หนึ่ง",
-     {"สิ่งต่างๆที่อยู่รอบตัวเราทั้งที่มีชีวิตและไม่มีชีวิตรวมทั้งสิ่งที่มนุษย์สร้างขึ้นและสิ่งที่เกิดขึ้นเองตามธรรมชาติ",
-      "ต้นไม้", "แม่น้ำ"}},
+     {"สิ่งต่างๆที่อยู่รอบตัวเราทั้งที่มีชีวิตและไม่มีชีวิตรวมทั้งสิ่งที่มนุษย์สร้างขึ้นและสิ่งที่เกิดขึ้นเองตามธรรมชาติ", "ต้นไม้", "แม่น้ำ"}},
 };
 
 void PrintTo(const LongThai& t, std::ostream* os) { *os << t.name; }
@@ -225,10 +223,28 @@ TEST(Aiken, BreaksAWordLongerThanALineInside) {
         std::string word;
         int firstCells;  // of the first line
     } cases[] = {
-        {"one_letter", [] { std::string w; for (int i = 0; i < 90; ++i) w += "ฮ"; return w; }(), 77},
+        {"one_letter",
+         [] {
+             std::string w;
+             for (int i = 0; i < 90; ++i) w += "ฮ";
+             return w;
+         }(),
+         77},
         // 119 codes fit on a line: the 60th letter would leave its tone mark behind.
-        {"consonant_and_tone", [] { std::string w; for (int i = 0; i < 100; ++i) w += "ก้"; return w; }(), 59},
-        {"with_sara_am", [] { std::string w; for (int i = 0; i < 40; ++i) w += "ก้ำ"; return w; }(), 76},
+        {"consonant_and_tone",
+         [] {
+             std::string w;
+             for (int i = 0; i < 100; ++i) w += "ก้";
+             return w;
+         }(),
+         59},
+        {"with_sara_am",
+         [] {
+             std::string w;
+             for (int i = 0; i < 40; ++i) w += "ก้ำ";
+             return w;
+         }(),
+         76},
     };
     for (const Case& c : cases) {
         const std::string word = codesOf(c.word);
@@ -238,7 +254,8 @@ TEST(Aiken, BreaksAWordLongerThanALineInside) {
         EXPECT_EQ(cellsOf(lines[0]), c.firstCells) << c.name;
         EXPECT_EQ(lines[0] + lines[1], word) << c.name;
         auto second = static_cast<uint8_t>(lines[1][0]);
-        EXPECT_FALSE(charset::isMark(second) || second == 207) << c.name << ": the second line begins with " << int(second);
+        EXPECT_FALSE(charset::isMark(second) || second == 207)
+            << c.name << ": the second line begins with " << int(second);
     }
 }
 
@@ -253,8 +270,7 @@ const Refusal refusals[] = {
     // 119 words of six characters after "Question": 11 on the first line, 12 on each next.
     {"too_long", "First\nA. a\nB. b\nC. c\nANSWER: A\n\n" + words(120) + "\nA. a\nB. b\nC. c\nANSWER: B\n", 7,
      "question 2 needs 13 lines on the screen, but only 9 fit"},
-    {"six_options", "Which?\nA. a\nB. b\nC. c\nD. d\nE. e\nF. f\nANSWER: A\n", 7,
-     "question 1 has more than 5 options"},
+    {"six_options", "Which?\nA. a\nB. b\nC. c\nD. d\nE. e\nF. f\nANSWER: A\n", 7, "question 1 has more than 5 options"},
     {"answer_without_option", "Which?\nA. a\nB. b\nC. c\nD. d\nANSWER: E\n", 6,
      "question 1: the answer \"E\" names no option of the question"},
     {"two_options", "Which?\nA. a\nB. b\nANSWER: A\n", 1, "question 1 has 2 options: the program needs 3 to 5"},

@@ -34,8 +34,8 @@ std::string withLineEnds(std::string s, const std::string& end) {
 struct CheckCase {
     const char* name;
     std::string bytes;
-    int line;             // 0: no message expected at all
-    const char* severity; // "error" or "warning"
+    int line;              // 0: no message expected at all
+    const char* severity;  // "error" or "warning"
     const char* says;
     int status;
 };
@@ -107,7 +107,8 @@ TEST_P(Check, ReportsTheFaultAtItsLine) {
     }
     const std::string prefix = file.string() + ":" + std::to_string(c.line) + ": " + c.severity + ": ";
     bool found = false;
-    for (const std::string& l : lines) found = found || (l.rfind(prefix, 0) == 0 && l.find(c.says) != std::string::npos);
+    for (const std::string& l : lines)
+        found = found || (l.rfind(prefix, 0) == 0 && l.find(c.says) != std::string::npos);
     EXPECT_TRUE(found) << "wanted " << prefix << "..." << c.says << "\ngot:\n" << r.out;
 }
 
@@ -116,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, Check, ::testing::ValuesIn(cases),
 
 TEST(CheckSummary, CountsQuestionsOptionsAndMessages) {
     fs::path dir = scratchDir("tst_check_summary");
-    writeFile(dir / "A.TST", record("One") + record("Two", {"A. a", "B. b", "C. c", "D. d"}, "D") + record("Tab\there"));
+    writeFile(dir / "A.TST",
+              record("One") + record("Two", {"A. a", "B. b", "C. c", "D. d"}, "D") + record("Tab\there"));
     ToolResult r = runTst({"check", (dir / "A.TST").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(linesOf(r.out).back(),
@@ -169,8 +171,8 @@ TEST(CheckLanguage, ThaiLocaleGivesThaiMessages) {
 TEST(CheckUsage, HelpAndBadArguments) {
     ToolResult r = runTst({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* command : {"check FILE", "encode IN.txt OUT.TST", "decode FILE.TST", "aiken IN.txt OUT.TST",
-                                "preview FILE.TST OUTDIR"})
+    for (const char* command :
+         {"check FILE", "encode IN.txt OUT.TST", "decode FILE.TST", "aiken IN.txt OUT.TST", "preview FILE.TST OUTDIR"})
         EXPECT_NE(r.out.find(command), std::string::npos) << command;
     EXPECT_EQ(runTst({"check"}).status, 2);
     EXPECT_EQ(runTst({"frobnicate"}).status, 2);

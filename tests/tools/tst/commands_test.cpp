@@ -110,9 +110,15 @@ TEST(CommandFor, PicksByNameThenByContent) {
         {"quiz.tst", "", "check"},
         {"quiz.txt", "Which?\nA. a\nB. b\nC. c\nANSWER: A\n", "aiken"},
         {"quiz.TST.txt", "Which?\r\n \tANSWER: B", "aiken"},
-        {"quiz.txt", "\xEF\xBB\xBF" "ANSWER: C", "aiken"},
+        {"quiz.txt",
+         "\xEF\xBB\xBF"
+         "ANSWER: C",
+         "aiken"},
         {"quiz.txt", "Which?\rANSWER: C", "aiken"},
-        {"quiz.txt", "Which? \xE2\x80\xA8" "ANSWER: C", "aiken"},
+        {"quiz.txt",
+         "Which? \xE2\x80\xA8"
+         "ANSWER: C",
+         "aiken"},
         {"quiz.txt", "\xFF\nANSWER: C", "aiken"},
         {"quiz.txt", "Which?\nanswer: a\n", "encode"},
         {"quiz.txt", "Which?\nANSWER : a\n", "encode"},

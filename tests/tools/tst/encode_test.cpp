@@ -58,8 +58,9 @@ TEST(Encode, DropsTheByteOrderMarkAndWritesCrLfForEveryLineEnd) {
     fs::path dir = scratchDir("tst_line_ends");
     const std::string lines[] = {"ข้อใด", "ก. หนึ่ง", "ข. สอง", "ค. สาม", "", "", "", "", "", "ข"};
     // ข้อใด, then the options and the key in the font's code.
-    std::string expected = "\xA2\xE1\xCB\xD4\xB2\r\n\xA1. \xC9\xB7\xDB\xE0\xA5\r\n\xA2. \xC8\xCB\xA5\r\n"
-                           "\xA3. \xC8\xD0\xBF\r\n\r\n\r\n\r\n\r\n\r\n\xA2\r\n";
+    std::string expected =
+        "\xA2\xE1\xCB\xD4\xB2\r\n\xA1. \xC9\xB7\xDB\xE0\xA5\r\n\xA2. \xC8\xCB\xA5\r\n"
+        "\xA3. \xC8\xD0\xBF\r\n\r\n\r\n\r\n\r\n\r\n\xA2\r\n";
     auto joined = [&](const std::string& end) {
         std::string s;
         for (const std::string& l : lines) s += l + end;
@@ -69,10 +70,10 @@ TEST(Encode, DropsTheByteOrderMarkAndWritesCrLfForEveryLineEnd) {
     int n = 0;
     for (const std::string& l : lines) mixed += l + (n++ % 2 == 0 ? "\r\n" : "\r");
     const std::vector<std::pair<std::string, std::string>> inputs = {{"lf.txt", joined("\n")},
-                                                                      {"bom_crlf.txt", "\xEF\xBB\xBF" + joined("\r\n")},
-                                                                      {"bom_lf.txt", "\xEF\xBB\xBF" + joined("\n")},
-                                                                      {"cr.txt", joined("\r")},
-                                                                      {"mixed.txt", mixed}};
+                                                                     {"bom_crlf.txt", "\xEF\xBB\xBF" + joined("\r\n")},
+                                                                     {"bom_lf.txt", "\xEF\xBB\xBF" + joined("\n")},
+                                                                     {"cr.txt", joined("\r")},
+                                                                     {"mixed.txt", mixed}};
     for (const auto& [name, text] : inputs) {
         writeFile(dir / name, text);
         ToolResult r = runTst({"encode", (dir / name).string(), (dir / "OUT.TST").string()});
@@ -113,10 +114,12 @@ TEST(Encode, ChecksWhatItWrote) {
     writeFile(dir / "warn.txt", "Tab\there\nA. one\nB. two\nC. three\n\n\n\n\n\nB\n");
     ToolResult r = runTst({"encode", (dir / "warn.txt").string(), (dir / "W.TST").string()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find((dir / "warn.txt").string() + ":1: warning: the tab at column 4 disappears"), std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("written to " + (dir / "W.TST").string() + ": 1 question, 3 options each; 0 errors, 1 warning"),
+    EXPECT_NE(r.out.find((dir / "warn.txt").string() + ":1: warning: the tab at column 4 disappears"),
               std::string::npos)
+        << r.out;
+    EXPECT_NE(
+        r.out.find("written to " + (dir / "W.TST").string() + ": 1 question, 3 options each; 0 errors, 1 warning"),
+        std::string::npos)
         << r.out;
 
     writeFile(dir / "bad.txt", "One\nA. one\nB. two\nC. three\n\n\n\n\n\nB\n\n");

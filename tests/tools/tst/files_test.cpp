@@ -166,9 +166,11 @@ TEST(ToolInput, WhatIsNoFileOrTooLargeIsRefusedAtOnce) {
         {(dir / "HUGE.TST").string(), "cannot be read: it is larger than 1048576 bytes, the most this tool reads"},
     };
     for (const Case& c : cases) {
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{"check", c.path}, {"decode", c.path}, {"encode", c.path, (dir / "O.TST").string()},
-              {"aiken", c.path, (dir / "O.TST").string()}, {"preview", c.path, (dir / "out").string()}}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"check", c.path},
+                                                     {"decode", c.path},
+                                                     {"encode", c.path, (dir / "O.TST").string()},
+                                                     {"aiken", c.path, (dir / "O.TST").string()},
+                                                     {"preview", c.path, (dir / "out").string()}}) {
             SCOPED_TRACE(args[0] + " " + c.path);
             ToolResult r = runTst(args);
             EXPECT_EQ(r.status, 2);
@@ -208,7 +210,7 @@ TEST(ToolPreview, ALaterShorterPreviewRemovesOnlyItsOwnOlderPictures) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(": 1 picture and index.html written to "), std::string::npos) << r.out;
     EXPECT_EQ(namesIn(out), (std::vector<std::string>{"index.html", "notes.txt", "q01.png", "q02.PNG", "q03.png",
-                                                       "q1.png", "q51.png", "qq.png"}));
+                                                      "q1.png", "q51.png", "qq.png"}));
 
     r = runTst({"preview", (dir / "ONE.TST").string(), out.string()}, {{"LANG", "th_TH.UTF-8"}});
     EXPECT_NE(r.out.find(": เขียนภาพ 1 ภาพและ index.html ลงใน "), std::string::npos) << r.out;

@@ -29,9 +29,9 @@ TextView viewOf(const std::string& codes) {
 
 struct Laid {
     const char* name;
-    std::vector<std::string> text;                        // UTF-8
-    std::vector<std::pair<char, std::string>> options;    // marker, UTF-8 text
-    std::size_t lines;                                    // laid out
+    std::vector<std::string> text;                      // UTF-8
+    std::vector<std::pair<char, std::string>> options;  // marker, UTF-8 text
+    std::size_t lines;                                  // laid out
 };
 
 std::string words(int n) {
@@ -44,13 +44,18 @@ const Laid laid[] = {
     {"short", {"Two and two?"}, {{'A', "three"}, {'B', "four"}, {'C', "five"}}, 4},
     {"a long question wraps", {words(40)}, {{'A', "yes"}, {'B', "no"}, {'C', "maybe"}}, 7},
     {"two paragraphs", {"First part.", "Second part."}, {{'a', "x"}, {'b', "y"}, {'c', "z"}}, 5},
-    {"a long option continues under its text", {"Which?"},
-     {{'A', words(30)}, {'B', "two"}, {'C', "three"}, {'D', "four"}}, 7},
+    {"a long option continues under its text",
+     {"Which?"},
+     {{'A', words(30)}, {'B', "two"}, {'C', "three"}, {'D', "four"}},
+     7},
     {"Thai without blanks",
      {"ผู้ว่าราชการจังหวัดเป็นผู้บังคับบัญชาข้าราชการส่วนภูมิภาคในจังหวัดและรับผิดชอบการบริหารราชการของจังหวัด"},
-     {{'A', "ถูก"}, {'B', "ผิด"}, {'C', "ไม่แน่ใจ"}}, 5},
-    {"a wrapped line that would begin like an option", {std::string(76, 'x') + " a. not an option"},
-     {{'1', "one"}, {'2', "two"}, {'3', "three"}}, 5},
+     {{'A', "ถูก"}, {'B', "ผิด"}, {'C', "ไม่แน่ใจ"}},
+     5},
+    {"a wrapped line that would begin like an option",
+     {std::string(76, 'x') + " a. not an option"},
+     {{'1', "one"}, {'2', "two"}, {'3', "three"}},
+     5},
     {"an option without text", {"Pick the empty one"}, {{'A', ""}, {'B', "b"}, {'C', "c"}}, 4},
 };
 

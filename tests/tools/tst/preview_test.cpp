@@ -178,8 +178,7 @@ TEST(PreviewIndex, RefusedFileGetsMessagesAndNoPictures) {
     ToolResult r = runTst({"preview", (dir / "TEST1.TST").string(), (dir / "out").string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(fs::exists(dir / "out" / "q01.png"));
-    EXPECT_NE(readFile(dir / "out" / "index.html").find("empty line where question 2 should begin"),
-              std::string::npos);
+    EXPECT_NE(readFile(dir / "out" / "index.html").find("empty line where question 2 should begin"), std::string::npos);
 }
 
 // The sample tests of data/source, through encode, as the build makes them.
@@ -194,8 +193,8 @@ TEST_P(SamplePreview, MatchesTheProgram) {
     ToolResult r = runTst({"preview", (dir / "TEST1.TST").string(), (dir / "preview").string()});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     int count = 0;
-    while (fs::exists(dir / "preview" / ("q" + std::string(count + 1 < 10 ? "0" : "") + std::to_string(count + 1) +
-                                         ".png")))
+    while (fs::exists(dir / "preview" /
+                      ("q" + std::string(count + 1 < 10 ? "0" : "") + std::to_string(count + 1) + ".png")))
         ++count;
     ASSERT_GT(count, 0);
     shootProgram(dir, count, false);

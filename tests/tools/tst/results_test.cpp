@@ -16,10 +16,10 @@
 
 #include "item_statistics.h"
 #include "records.h"
-#include "testrun/report.h"
 #include "results.h"
 #include "sha256.h"
 #include "support/run_program.h"
+#include "testrun/report.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -89,7 +89,8 @@ TEST(Sha256, NistVectors) {
         {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqr"
+         "stu",
          "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
@@ -249,8 +250,9 @@ TEST(ResultsInput, BadRecordsAreListedWithTheirReasonAndTheRestIsReported) {
         {"nostation.csv", without("station"), "column \"station\" is missing"},
         {"fewer-a.csv", without("a3"), "it has 4 a, 5 k and 5 s columns, but questions is 5"},
         {"extra.csv", record(f.header + ",note", f.row + ",x"), "column 28, \"note\", is not a column of a record"},
-        {"order.csv", record(f.header.substr(0, f.header.find(",a1,")) + ",a2,a1" +
-                                 f.header.substr(f.header.find(",a1,") + 6), f.row),
+        {"order.csv",
+         record(f.header.substr(0, f.header.find(",a1,")) + ",a2,a1" + f.header.substr(f.header.find(",a1,") + 6),
+                f.row),
          "column 13 is \"a2\" where \"a1\" belongs"},
         {"seconds.csv", with(8, "ten"), "seconds is \"ten\": not a whole number of seconds"},
         {"answer.csv", with(12, "x"), "a1 is \"x\": not a number from 0 to 5"},
@@ -344,9 +346,14 @@ TEST(ResultsInput, RecordsAreCheckedAgainstTheTestGiven) {
         int status;
         std::string message;
     } cases[] = {
-        {{test}, 1, "rekeyed.csv: warning: left out: its key of question 1 is " + v[17] + ", but " + test + " gives " + key},
-        {{}, 1, "rekeyed.csv: warning: left out: its questions or keys differ from those of the other records of SMALL.TST"},
-        {{test, (f.dir / "OTHER.TST").string()}, 2,
+        {{test},
+         1,
+         "rekeyed.csv: warning: left out: its key of question 1 is " + v[17] + ", but " + test + " gives " + key},
+        {{},
+         1,
+         "rekeyed.csv: warning: left out: its questions or keys differ from those of the other records of SMALL.TST"},
+        {{test, (f.dir / "OTHER.TST").string()},
+         2,
          (f.dir / "OTHER.TST").string() + ": error: its SHA-256 " + tst::hexOf(tst::sha256(other)) +
              " is the test_sha256 of no record read"},
     };
@@ -374,8 +381,8 @@ TEST(ResultsOutput, WhatTheReportWritesIsNeverReadAsRecords) {
     // Outputs that would replace an input, or each other, are refused before anything is written.
     Outcome same = results({"--csv", csv, "--html", csv, f.records.string()});
     EXPECT_EQ(same.status, 2);
-    Outcome onTest = results({"--test", (f.dir / "SMALL.TST").string(), "--html", (f.dir / "SMALL.TST").string(),
-                          f.records.string()});
+    Outcome onTest = results(
+        {"--test", (f.dir / "SMALL.TST").string(), "--html", (f.dir / "SMALL.TST").string(), f.records.string()});
     EXPECT_EQ(onTest.status, 2);
     EXPECT_EQ(readFile(f.dir / "SMALL.TST").substr(0, 9), "Question ");
 }
@@ -387,8 +394,12 @@ std::string unbase64(std::string_view s) {
     uint32_t bits = 0;
     int have = 0;
     for (char c : s) {
-        int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
-              : c == '+' ? 62 : c == '/' ? 63 : -1;
+        int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                                       : -1;
         if (v < 0) break;
         bits = bits << 6 | static_cast<uint32_t>(v);
         if ((have += 6) >= 8) out += static_cast<char>(bits >> (have -= 8) & 0xFF);
@@ -494,11 +505,19 @@ TEST(ResultsPage, ChromiumShowsTheQuestionPicturesPixelForPixel) {
     ToolResult preview = runTst({"preview", test, (f.dir / "preview").string()});
     ASSERT_EQ(preview.status, 0) << preview.err;
 
-    std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                     "--hide-scrollbars", "--force-device-scale-factor=1",
-                                     "--user-data-dir=" + (f.dir / "profile").string(), "--window-size=1280,6000",
-                                     "--screenshot=" + (f.dir / "shot.png").string(), "file://" + page.string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--hide-scrollbars",
+                                     "--force-device-scale-factor=1",
+                                     "--user-data-dir=" + (f.dir / "profile").string(),
+                                     "--window-size=1280,6000",
+                                     "--screenshot=" + (f.dir / "shot.png").string(),
+                                     "file://" + page.string()};
     if (geteuid() == 0) args.insert(args.begin(), "--no-sandbox");  // chromium will not start as root without it
     RunResult shot = runProcess(browser, f.dir, args, {});
     ASSERT_EQ(shot.status, 0) << shot.err;

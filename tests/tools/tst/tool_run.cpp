@@ -7,7 +7,8 @@ namespace fs = std::filesystem;
 ToolResult runTst(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
     static const std::string tool = std::string(KHOSOP_BUILD_DIR) + "/khosop-tst";
     // Paths are given whole, so the tool runs where the tests keep their scratch files.
-    RunResult run = runProcess(tool, fs::path(KHOSOP_BUILD_DIR) / "scratch", args, env, {"LC_ALL", "LC_MESSAGES", "LANG"});
+    RunResult run =
+        runProcess(tool, fs::path(KHOSOP_BUILD_DIR) / "scratch", args, env, {"LC_ALL", "LC_MESSAGES", "LANG"});
     ToolResult r;
     r.status = run.status;
     r.out = run.out;

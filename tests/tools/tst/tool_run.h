@@ -20,5 +20,6 @@ std::vector<std::string> linesOf(const std::string& text);
 
 // One record of a test file in CR LF lines: the question, its option lines,
 // blank lines up to nine, then the key line.
-std::string record(const std::string& question, const std::vector<std::string>& options = {"A. one", "B. two", "C. three"},
+std::string record(const std::string& question,
+                   const std::vector<std::string>& options = {"A. one", "B. two", "C. three"},
                    const std::string& key = "B");

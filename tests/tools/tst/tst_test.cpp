@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "encoding.h"
 #include "support/run_program.h"
-#include "tool_run.h"
 #include "testfile/questions.h"
 #include "testrun/question_screen.h"
+#include "tool_run.h"
 #include "ui/charset.h"
-#include "encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +42,14 @@ TEST(Encode, CodesAndLineEnds) {
         {"mixed, and an empty line kept", "a\r\n\nb\r\rc", "a\r\n\r\nb\r\n\r\nc"},
         {"no line end after the last line", "a\nb", "a\r\nb"},
         {"tab kept", "a\tb", "a\tb"},
-        {"no-break space", "a\xC2\xA0" "b", bytes({'a', 160, 'b'})},
-        {"the underline switch", "\x13" "a\x13", bytes({19, 'a', 19})},
+        {"no-break space",
+         "a\xC2\xA0"
+         "b",
+         bytes({'a', 160, 'b'})},
+        {"the underline switch",
+         "\x13"
+         "a\x13",
+         bytes({19, 'a', 19})},
         {"box drawing", "┌─┐", bytes({151, 149, 152})},
         {"Thai digits", "๑๒๓", bytes({129, 130, 131})},
         {"empty file", "", ""},
@@ -65,16 +71,18 @@ TEST(Encode, FirstCharacterWithoutCodeStopsWithItsPlaceAndName) {
         {"ab\n\xE2\x80\x9Cx\xE2\x80\x9D", 2, 1, "error: U+201C LEFT DOUBLE QUOTATION MARK has no code in the font"},
         {"one\r\ntwo\r\nก\\", 3, 2, "error: U+005C REVERSE SOLIDUS has no code in the font"},
         {"`", 1, 1, "error: U+0060 GRAVE ACCENT has no code in the font"},
-        {"\xEF\xBB\xBF" "abc\xC3\x97", 1, 4, "error: U+00D7 MULTIPLICATION SIGN has no code in the font"},
+        {"\xEF\xBB\xBF"
+         "abc\xC3\x97",
+         1, 4, "error: U+00D7 MULTIPLICATION SIGN has no code in the font"},
         {"กขค๏", 1, 4, "error: U+0E4F THAI CHARACTER FONGMAN has no code in the font"},
         {"x\xEF\xBB\xBF", 1, 2, "error: U+FEFF ZERO WIDTH NO-BREAK SPACE has no code in the font"},
         {"a\x0C", 1, 2, "error: U+000C FORM FEED has no code in the font"},
         {"\x1A", 1, 1, "error: U+001A SUBSTITUTE has no code in the font"},
         {"a\rb\rc\xF0\x9F\x98\x80", 3, 2, "error: U+1F600 has no code in the font"},
         {"ok\xFF", 1, 3, "error: byte 0xFF is not valid UTF-8"},
-        {"\xC0\x80", 1, 1, "error: byte 0xC0 is not valid UTF-8"},          // overlong
-        {"\xED\xA0\x80", 1, 1, "error: byte 0xED is not valid UTF-8"},      // a surrogate
-        {"ab\xE0\xB8", 1, 3, "error: byte 0xE0 is not valid UTF-8"},        // cut short
+        {"\xC0\x80", 1, 1, "error: byte 0xC0 is not valid UTF-8"},      // overlong
+        {"\xED\xA0\x80", 1, 1, "error: byte 0xED is not valid UTF-8"},  // a surrogate
+        {"ab\xE0\xB8", 1, 3, "error: byte 0xE0 is not valid UTF-8"},    // cut short
     };
     for (const auto& c : cases) {
         std::string out;

@@ -15,8 +15,8 @@
 
 class HeadlessTest : public ::testing::Test {
 protected:
-    static constexpr const char* Variables[] = {"KHOSOP_HOST",  "KHOSOP_ADAPTER", "KHOSOP_KEYS",    "KHOSOP_SCREENSHOT",
-                                                "KHOSOP_TIME",  "KHOSOP_TONES",   "KHOSOP_IDLE_MS", "KHOSOP_FAULTS"};
+    static constexpr const char* Variables[] = {"KHOSOP_HOST", "KHOSOP_ADAPTER", "KHOSOP_KEYS",    "KHOSOP_SCREENSHOT",
+                                                "KHOSOP_TIME", "KHOSOP_TONES",   "KHOSOP_IDLE_MS", "KHOSOP_FAULTS"};
     std::map<std::string, std::string> saved;
 
     void SetUp() override {

@@ -154,8 +154,8 @@ TEST_F(HeadlessTest, ScriptShotAndTheFinalScreenshotShowThePageAtTheirMoment) {
     fs::path dir = scratchDir("headless_shots");
     fs::path early = dir / "early picture.png", last = dir / "last.png";
     setEnv({{"KHOSOP_HOST", "headless"},
-          {"KHOSOP_KEYS", "shot:\"" + early.string() + "\" x"},
-          {"KHOSOP_SCREENSHOT", last.string()}});
+            {"KHOSOP_KEYS", "shot:\"" + early.string() + "\" x"},
+            {"KHOSOP_SCREENSHOT", last.string()}});
     testing::internal::CaptureStderr();
     EXPECT_EQ(run(crossThenPixelThenKeys), 75);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("key script ended"), std::string::npos);
@@ -184,9 +184,9 @@ TEST_F(HeadlessTest, ARunThatEndsItselfStillLeavesItsScreenshotEvenAfterCloseGra
 TEST_F(HeadlessTest, IdleRunOnTheMonochromeAdapterEndsWithABlackAndWhiteScreenshot) {
     fs::path last = scratchDir("headless_mono") / "last.png";
     setEnv({{"KHOSOP_HOST", "headless"},
-          {"KHOSOP_ADAPTER", "hercules"},
-          {"KHOSOP_IDLE_MS", "50"},
-          {"KHOSOP_SCREENSHOT", last.string()}});
+            {"KHOSOP_ADAPTER", "hercules"},
+            {"KHOSOP_IDLE_MS", "50"},
+            {"KHOSOP_SCREENSHOT", last.string()}});
     testing::internal::CaptureStderr();
     EXPECT_EQ(run(idleForever), 75);
     testing::internal::GetCapturedStderr();

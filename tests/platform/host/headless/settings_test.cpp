@@ -17,19 +17,19 @@ struct Expected {
 
 // What the BIOS gives on a US keyboard.
 constexpr Expected Keys[] = {
-    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01},     {"Tab", 9, 0x0F},     {"Space", 32, 0x39},  {"Backspace", 8, 0x0E},
-    {"Ins", 0, 0x52},    {"Del", 0, 0x53},      {"Home", 0, 0x47},    {"End", 0, 0x4F},     {"PgUp", 0, 0x49},
-    {"PgDn", 0, 0x51},   {"Left", 0, 0x4B},     {"Right", 0, 0x4D},   {"Up", 0, 0x48},      {"Down", 0, 0x50},
-    {"F1", 0, 0x3B},     {"F2", 0, 0x3C},       {"F3", 0, 0x3D},      {"F4", 0, 0x3E},      {"F5", 0, 0x3F},
-    {"F6", 0, 0x40},     {"F7", 0, 0x41},       {"F8", 0, 0x42},      {"F9", 0, 0x43},      {"F10", 0, 0x44},
-    {"KP4", '4', 0x4B},  {"KP6", '6', 0x4D},    {"Ctrl-A", 1, 0x1E},  {"Ctrl-C", 3, 0x2E},  {"Ctrl-H", 8, 0x23},
-    {"Ctrl-M", 13, 0x32}, {"Ctrl-Q", 17, 0x10}, {"Ctrl-Z", 26, 0x2C}, {"y", 'y', 0x15},     {"Y", 'Y', 0x15},
-    {"a", 'a', 0x1E},    {"l", 'l', 0x26},      {"P", 'P', 0x19},     {"m", 'm', 0x32},     {"0", '0', 0x0B},
-    {"1", '1', 0x02},    {"9", '9', 0x0A},      {".", '.', 0x34},     {",", ',', 0x33},     {"/", '/', 0x35},
-    {"?", '?', 0x35},    {"-", '-', 0x0C},      {"=", '=', 0x0D},     {"+", '+', 0x0D},     {"!", '!', 0x02},
-    {")", ')', 0x0B},    {";", ';', 0x27},      {":", ':', 0x27},     {"'", '\'', 0x28},    {"\"", '"', 0x28},
-    {"`", '`', 0x29},    {"~", '~', 0x29},      {"\\", '\\', 0x2B},   {"|", '|', 0x2B},     {"[", '[', 0x1A},
-    {"}", '}', 0x1B},    {"*", '*', 0x09},      {"<", '<', 0x33},
+    {"Enter", 13, 0x1C},  {"Esc", 27, 0x01},    {"Tab", 9, 0x0F},     {"Space", 32, 0x39}, {"Backspace", 8, 0x0E},
+    {"Ins", 0, 0x52},     {"Del", 0, 0x53},     {"Home", 0, 0x47},    {"End", 0, 0x4F},    {"PgUp", 0, 0x49},
+    {"PgDn", 0, 0x51},    {"Left", 0, 0x4B},    {"Right", 0, 0x4D},   {"Up", 0, 0x48},     {"Down", 0, 0x50},
+    {"F1", 0, 0x3B},      {"F2", 0, 0x3C},      {"F3", 0, 0x3D},      {"F4", 0, 0x3E},     {"F5", 0, 0x3F},
+    {"F6", 0, 0x40},      {"F7", 0, 0x41},      {"F8", 0, 0x42},      {"F9", 0, 0x43},     {"F10", 0, 0x44},
+    {"KP4", '4', 0x4B},   {"KP6", '6', 0x4D},   {"Ctrl-A", 1, 0x1E},  {"Ctrl-C", 3, 0x2E}, {"Ctrl-H", 8, 0x23},
+    {"Ctrl-M", 13, 0x32}, {"Ctrl-Q", 17, 0x10}, {"Ctrl-Z", 26, 0x2C}, {"y", 'y', 0x15},    {"Y", 'Y', 0x15},
+    {"a", 'a', 0x1E},     {"l", 'l', 0x26},     {"P", 'P', 0x19},     {"m", 'm', 0x32},    {"0", '0', 0x0B},
+    {"1", '1', 0x02},     {"9", '9', 0x0A},     {".", '.', 0x34},     {",", ',', 0x33},    {"/", '/', 0x35},
+    {"?", '?', 0x35},     {"-", '-', 0x0C},     {"=", '=', 0x0D},     {"+", '+', 0x0D},    {"!", '!', 0x02},
+    {")", ')', 0x0B},     {";", ';', 0x27},     {":", ':', 0x27},     {"'", '\'', 0x28},   {"\"", '"', 0x28},
+    {"`", '`', 0x29},     {"~", '~', 0x29},     {"\\", '\\', 0x2B},   {"|", '|', 0x2B},    {"[", '[', 0x1A},
+    {"}", '}', 0x1B},     {"*", '*', 0x09},     {"<", '<', 0x33},
 };
 
 }  // namespace
@@ -66,9 +66,9 @@ TEST_F(HeadlessTest, QuotedTextTypesEachCharacterBlanksIncluded) {
 }
 
 TEST_F(HeadlessTest, BadKeyScriptTokensAreSettingErrorsNamingThem) {
-    const char* bad[] = {"Bogus-Key", "enter",  "F11",    "F0",         "F01",      "Ctrl-a",   "Ctrl-AB",
-                         "Ctrl-1",    "wait:",  "wait:x", "wait:-5",    "wait:1.5", "shot:",    "shot:\"\"",
-                         "\"open",    "\"a\"b", "xy",     "wait:99999999999"};
+    const char* bad[] = {"Bogus-Key", "enter",     "F11",    "F0",     "F01",     "Ctrl-a",
+                         "Ctrl-AB",   "Ctrl-1",    "wait:",  "wait:x", "wait:-5", "wait:1.5",
+                         "shot:",     "shot:\"\"", "\"open", "\"a\"b", "xy",      "wait:99999999999"};
     for (const char* token : bad) {
         SCOPED_TRACE(token);
         std::string message = settingError({{"KHOSOP_KEYS", std::string("Enter ") + token + " Esc"}});
@@ -130,9 +130,10 @@ TEST_F(HeadlessTest, StartTimeAndWeekdayFollowTheClock) {
 }
 
 TEST_F(HeadlessTest, BadTimesAreSettingErrorsNamingThem) {
-    for (const char* bad : {"yesterday", "2024-02-30T00:00:00", "2023-02-29T12:00:00", "2024-03-05T24:00:00",
-                            "2024-03-05T09:60:00", "2024-03-05T09:05:60", "2024-03-05 09:05:07", "2024-3-5T09:05:07",
-                            "2024-03-05T09:05:07Z", "1979-12-31T23:59:59", "2024-13-01T00:00:00", "+024-03-05T09:05:07"}) {
+    for (const char* bad :
+         {"yesterday", "2024-02-30T00:00:00", "2023-02-29T12:00:00", "2024-03-05T24:00:00", "2024-03-05T09:60:00",
+          "2024-03-05T09:05:60", "2024-03-05 09:05:07", "2024-3-5T09:05:07", "2024-03-05T09:05:07Z",
+          "1979-12-31T23:59:59", "2024-13-01T00:00:00", "+024-03-05T09:05:07"}) {
         SCOPED_TRACE(bad);
         std::string message = settingError({{"KHOSOP_TIME", bad}});
         EXPECT_NE(message.find("KHOSOP_TIME"), std::string::npos) << message;
@@ -141,7 +142,8 @@ TEST_F(HeadlessTest, BadTimesAreSettingErrorsNamingThem) {
 }
 
 TEST_F(HeadlessTest, EachFaultTakesEffectOnceInOrder) {
-    auto h = make({{"KHOSOP_FAULTS", "create:DUMMY.FIL:0:1, open:test1.tst:2:2:26,open:TEST1.TST:12:0,read:A.TST:11:2"}});
+    auto h =
+        make({{"KHOSOP_FAULTS", "create:DUMMY.FIL:0:1, open:test1.tst:2:2:26,open:TEST1.TST:12:0,read:A.TST:11:2"}});
     auto expectFault = [](std::optional<host::Fault> f, uint8_t code, uint8_t drive, uint8_t flags) {
         ASSERT_TRUE(f.has_value());
         EXPECT_EQ(f->code, code);
@@ -178,9 +180,9 @@ TEST_F(HeadlessTest, WriteFaultsNameTheFileTheServicePutsIntoAFolder) {
 }
 
 TEST_F(HeadlessTest, BadFaultEntriesAreSettingErrorsNamingThem) {
-    for (const char* bad : {"erase:X.TST:0:1", "open::0:1", "open:X.TST:256:1", "open:X.TST:zz:1", "open:X.TST:0",
-                            "open:X.TST:0:1:2:3", "open:X.TST:0:1:-1", "open:X.TST:0:A", "OPEN:X.TST:0:1",
-                            "open:X.TST:0:1:300", ""}) {
+    for (const char* bad :
+         {"erase:X.TST:0:1", "open::0:1", "open:X.TST:256:1", "open:X.TST:zz:1", "open:X.TST:0", "open:X.TST:0:1:2:3",
+          "open:X.TST:0:1:-1", "open:X.TST:0:A", "OPEN:X.TST:0:1", "open:X.TST:0:1:300", ""}) {
         SCOPED_TRACE(bad);
         std::string message = settingError({{"KHOSOP_FAULTS", std::string("read:Y.TST:2:2,") + bad}});
         EXPECT_NE(message.find("KHOSOP_FAULTS"), std::string::npos) << message;

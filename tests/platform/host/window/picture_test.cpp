@@ -62,7 +62,8 @@ TEST(WindowPicture, FourByThreeCentredAndSharp) {
         int w, h;
     };
     const Page pages[] = {{640, 350}, {720, 348}};
-    const int windows[][2] = {{640, 480}, {800, 600}, {1920, 1080}, {1000, 1000}, {1366, 768}, {321, 700}, {3840, 2160}};
+    const int windows[][2] = {{640, 480},  {800, 600}, {1920, 1080}, {1000, 1000},
+                              {1366, 768}, {321, 700}, {3840, 2160}};
     for (auto [ww, wh] : windows) {
         SCOPED_TRACE(std::to_string(ww) + "x" + std::to_string(wh));
         Box b = fitPicture(ww, wh);

@@ -1,10 +1,10 @@
 // The speaker's square wave: edges at exact half periods, tone changes and
 // silence only on an edge; its changes placed by the time they were made,
 // over simulated devices; and the real window host's audio stream into a file.
-#include "host.h"
-#include "support/run_program.h"
 #include "window/speaker.h"
+#include "host.h"
 #include "platform/host/window/virtual_display.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST(Speaker, EdgesAtExactHalfPeriodsAndChangesOnTheNearestEdge) {
     const double toSilence = on + 880 * hp440 + hp1000 * 150.8;
     const double to3000 = toSilence + 2000.6;
     const double offAndOn = to1000 + 40.1 * hp1000;  // a tone off and on again at once goes on
-    const std::vector<ToneChange> changes = {{on, 440},     {to1000, 1000}, {offAndOn, 0},     {offAndOn, 1000},
+    const std::vector<ToneChange> changes = {{on, 440},      {to1000, 1000}, {offAndOn, 0},     {offAndOn, 1000},
                                              {toSilence, 0}, {to3000, 3000}, {to3000 + 3001, 0}};
     const std::vector<int16_t> whole = render(changes, 70000, 1 << 20);
     for (std::size_t chunk : {1, 7, 256})

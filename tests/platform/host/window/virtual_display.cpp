@@ -46,8 +46,8 @@ VirtualDisplay::VirtualDisplay() {
         dup2(null, 2);
         // -displayfd: Xvfb picks a free display number and writes it when it is ready.
         std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-fbdir", screenDir_.c_str(), static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-fbdir",
+               screenDir_.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

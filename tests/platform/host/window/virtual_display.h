@@ -1,10 +1,10 @@
 // An Xvfb server of our own for tests that need a real display.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 // True when the program can be found on PATH.
 bool onPath(const char* program);

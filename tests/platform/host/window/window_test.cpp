@@ -2,8 +2,8 @@
 // with synthetic key presses, it must leave cleanly; without a display it
 // must say so and stop.  The tests wait for what the window shows, read from
 // the display's screen.
-#include "support/run_program.h"
 #include "platform/host/window/virtual_display.h"
+#include "support/run_program.h"
 #include "window/picture.h"
 
 #include <fcntl.h>
@@ -213,7 +213,7 @@ struct WindowedProgram {
     fs::path dir;
     std::unique_ptr<Program> program;
     std::string window;
-    std::string problem;  // why it could not be started; empty when it runs
+    std::string problem;    // why it could not be started; empty when it runs
     bool noWindow = false;  // it started, but no window appeared
 
     // The sound device: by default a silent one that says nothing on standard error.
@@ -242,9 +242,7 @@ struct WindowedProgram {
         commandLine(display.name(), "xdotool windowfocus --sync " + window);
     }
 
-    void press(const std::string& key) {
-        commandLine(display.name(), "xdotool key --clearmodifiers " + key);
-    }
+    void press(const std::string& key) { commandLine(display.name(), "xdotool key --clearmodifiers " + key); }
 
     // What the window shows now.
     Screen shows() {
