@@ -16,6 +16,7 @@ const net = require('node:net');
 const path = require('node:path');
 const http = require('node:http');
 const crypto = require('node:crypto');
+const { execFileSync } = require('node:child_process');
 const s = require('./support');
 const { startNginx } = require('./nginx');
 
@@ -55,10 +56,13 @@ let serial = 0;
 function record({ test = 'MATH.TST', sha = 'a'.repeat(64), learner = 'สมชาย ใจดี', station = 'PC01',
                   time = '090507', answers = [1, 2, 0], key = [1, 3, 4] } = {}) {
   const n = answers.length, right = answers.filter((a, i) => a === key[i]).length;
+  const percent = Math.round(100 * right / n);
+  // The report's bands, best first.
+  const grade = percent > 89 ? 1 : percent > 79 ? 2 : percent > 69 ? 3 : percent > 59 ? 4 : 5;
   const fields = { format: 'khosop-attempt/1', test, test_sha256: sha, questions: String(n), learner, station,
     started: '2024-03-05T' + time.replace(/(..)(..)(..)/, '$1:$2:$3') + '+07:00',
     finished: '2024-03-05T10:00:00+07:00', seconds: '1200', right: String(right),
-    percent: String(Math.round(100 * right / n)), grade: '3' };
+    percent: String(percent), grade: String(grade) };
   answers.forEach((a, i) => { fields['a' + (i + 1)] = String(a); });
   key.forEach((k, i) => { fields['k' + (i + 1)] = String(k); });
   answers.forEach((_, i) => { fields['s' + (i + 1)] = (i + 1.5).toFixed(1); });
@@ -291,6 +295,115 @@ test('?results=local: the records stay in the browser; the teacher\'s panel list
     await s.start(page);
     assert.deepStrictEqual(await page.evaluate(() => window.khosopState.program.FS.readdir('/store/results')
       .filter((n) => !n.startsWith('.'))), []);
+  } finally {
+    await context.close();
+  }
+});
+
+// The keys of a test's UTF-8 source: each question is nine lines, then its key.
+const keysOf = (source) => source.split(/\r?\n/).filter((_, i) => i % 10 === 9).map(Number);
+
+test('the teacher\'s panel makes the tool\'s report of the records kept here, opens it and offers it as a file: ' +
+     'learners as text, the class\'s figures, and the questions of the sample the records name as the program ' +
+     'draws them', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    let page = await s.openPage(context, server.url + 'index.html?results=local&station=PC01');
+    // Nothing kept yet: nothing to report.
+    await page.click('#start .records-open');
+    await page.waitForFunction(() => window.khosopState.teacher.open && !window.khosopState.teacher.busy);
+    assert.strictEqual(await page.evaluate(() => document.getElementById('records-report').disabled), true);
+    await page.keyboard.press('Escape');
+    await s.start(page);
+
+    // A sample as the checker has it, named by its SHA-256 as the program names it.
+    const sampleBytes = Buffer.from(await page.evaluate(() =>
+      Array.from(window.khosopState.checker.FS.readFile('/khosop/MATH.TST'))));
+    const sha = crypto.createHash('sha256').update(sampleBytes).digest('hex');
+    const key = keysOf(fs.readFileSync(path.join(s.source, 'data/source/MATH.TST.txt'), 'utf8'));
+    assert.ok(key.length > 1 && key.every((k) => k >= 1 && k <= 5), 'the sample\'s keys: ' + key);
+    const other = (k) => k % 5 + 1;
+    const kept = [
+      record({ sha, learner: '<img src=x onerror=alert(1)>', time: '090000', answers: key, key }),
+      record({ sha, learner: 'สมศรี "ส้ม", มีสุข', time: '091000',
+               answers: key.map((k, i) => (i < 6 ? k : other(k))), key }),
+      record({ sha, learner: 'Ann & <b>Bob</b>', time: '092000', answers: key.map(() => 0), key }),
+      // A test this page does not have: reported without its questions.
+      record({ test: 'OTHER.TST', sha: 'c'.repeat(64), learner: 'ดวงใจ', time: '093000' }),
+    ];
+    for (const r of kept) await writeRecord(page, r.name, r.text);
+    const torn = 'MATH_20240305-120000_PC01_eeeeee.csv';
+    await writeRecord(page, torn, '\ufeffformat,test,questions\r\n');
+    await page.waitForFunction(() => window.khosopState.storeSaving === 0);
+
+    page = await s.openPage(context, server.url + 'index.html?results=local');
+    await page.click('#start .records-open');
+    await page.waitForFunction(() => window.khosopState.teacher.open && !window.khosopState.teacher.busy);
+    await page.click('#records-report');
+    // The tab comes to the front; the panel's page waits behind it for its frames.
+    const opened = await browser.waitForTarget((t) => t.browserContext() === context && t.url().startsWith('blob:'));
+    await page.bringToFront();
+    await page.waitForFunction(() => window.khosopState.teacher.report.made === 1);
+    const made = await page.evaluate(() => ({ ...window.khosopState.teacher.report }));
+    // Records left out are warnings; a sample no record names would have been an error.
+    assert.strictEqual(made.status, 1, made.messages);
+    assert.match(made.messages, new RegExp(torn));
+    assert.doesNotMatch(made.messages, /: error:/);
+    assert.strictEqual(made.opened, true, 'the report\'s tab');
+
+    // The tab shows the page the tool wrote, as the panel offers it for download.
+    assert.strictEqual(opened.url(), made.url);
+    const tab = await opened.page();
+    await tab.bringToFront();
+    await tab.waitForFunction(() => document.readyState === 'complete' &&
+      [...document.images].every((img) => img.complete));
+    const download = await downloadsOf(context);
+    const saved = await download(() => page.evaluate(() => document.getElementById('records-save-report').click()));
+    assert.strictEqual(saved.name, 'results.html');
+    // (The report's own policy lets nothing in it fetch.)
+    const shown = Buffer.from(await page.evaluate(async (url) =>
+      Array.from(new Uint8Array(await (await fetch(url)).arrayBuffer())), made.url));
+    assert.ok(saved.bytes.equals(shown), 'the file is the page the tab shows');
+
+    const seen = await tab.evaluate(() => {
+      const section = (test) => [...document.querySelectorAll('section')]
+        .find((x) => x.querySelector('h2').textContent === test);
+      const figure = (sec, name) => [...sec.querySelectorAll('tr')].find((tr) => tr.querySelector('th') &&
+        tr.querySelector('th').textContent === name).querySelector('td').textContent;
+      const math = section('MATH.TST'), otherTest = section('OTHER.TST');
+      const learnersOf = (sec) => [...sec.querySelectorAll('table')].pop();
+      return {
+        learners: [...learnersOf(math).querySelectorAll('tr')].slice(1).map((tr) => tr.children[1].textContent),
+        marked: document.querySelectorAll('b, img:not([src^="data:image/png;base64,"])').length,
+        figures: ['attempts', 'mean', 'median', 'lowest', 'highest'].map((f) => figure(math, f)),
+        pictures: [...math.querySelectorAll('img')].map((img) => ({ width: img.naturalWidth, src: img.src })),
+        otherPictures: otherTest.querySelectorAll('img').length,
+        otherLearners: [...learnersOf(otherTest).querySelectorAll('tr')].slice(1).map((tr) => tr.children[1].textContent),
+      };
+    });
+    assert.deepStrictEqual(seen.learners, [kept[0], kept[1], kept[2]].map((r) => r.fields.learner), 'by score, as text');
+    assert.strictEqual(seen.marked, 0, 'a learner\'s name is never markup');
+    assert.deepStrictEqual(seen.figures, ['3', (19 / 3).toFixed(4), '6.0000', '0', String(key.length)]);
+    assert.deepStrictEqual(seen.otherLearners, ['ดวงใจ']);
+    assert.strictEqual(seen.otherPictures, 0);
+
+    // Each question as khosop-tst preview draws it.
+    const preview = fs.mkdtempSync(path.join(os.tmpdir(), 'khosop-preview-'));
+    const sample = path.join(preview, 'MATH.TST');
+    fs.writeFileSync(sample, sampleBytes);
+    execFileSync(path.join(s.nativeBuild, 'khosop-tst'), ['preview', sample, path.join(preview, 'out')],
+      { env: { ...process.env, LC_ALL: 'C' } });
+    assert.strictEqual(seen.pictures.length, key.length);
+    seen.pictures.forEach((p, i) => {
+      assert.strictEqual(p.width, 640, 'question ' + (i + 1) + ' shown');
+      const embedded = path.join(preview, 'embedded.png');
+      fs.writeFileSync(embedded, Buffer.from(p.src.slice(p.src.indexOf(',') + 1), 'base64'));
+      const got = s.readPng(embedded);
+      const want = s.readPng(path.join(preview, 'out', 'q' + String(i + 1).padStart(2, '0') + '.png'));
+      assert.deepStrictEqual([got.width, got.height, got.palette], [want.width, want.height, want.palette]);
+      assert.ok(Buffer.from(got.pixels).equals(Buffer.from(want.pixels)), 'question ' + (i + 1) + ' as drawn');
+    });
+    fs.rmSync(preview, { recursive: true });
   } finally {
     await context.close();
   }

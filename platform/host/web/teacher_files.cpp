@@ -1,13 +1,17 @@
 // A teacher's file dropped on the page, checked and encoded by khosop-tst's
-// own commands, with the messages exactly as the tool prints them.  The page
-// writes the dropped bytes into this instance's file system first; this runs
+// own commands, with the messages exactly as the tool prints them; and the
+// teacher's report over the class records kept in the browser, made by the
+// tool's results command.  The page writes the dropped bytes into this
+// instance's file system first (and mounts the records there); this runs
 // in an instance of the module that never runs the program, because the
 // tool's check loads the file into the program's question store.
+#include <dirent.h>
 #include <emscripten.h>
-
 #include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,10 +19,44 @@
 #include "authoring.h"
 #include "check.h"
 #include "files.h"
+#include "records.h"
+#include "sha256.h"
 
 namespace {
 
 std::string lastReport;
+
+void useToolSettings(int thai) {
+    setenv("LC_ALL", thai != 0 ? "th_TH.UTF-8" : "C", 1);
+    // Emscripten starts with a umask of 0777, which would give the tool's
+    // results no permissions at all; a browser page has no user to ask.
+    umask(022);
+}
+
+// The test_sha256 of every whole record among the files of `folder` (the
+// names the tool reads there: *.csv, not the hidden ones).
+std::set<std::string> testsOfRecords(const std::string& folder) {
+    std::set<std::string> found;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return found;
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.size() < 5 || name[0] == '.') continue;
+        std::string end = name.substr(name.size() - 4);
+        for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (end == ".csv") names.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::string bytes;
+    for (const std::string& name : names) {
+        tst::Attempt attempt;
+        tst::RecordProblem problem;
+        if (tst::readInput(folder + "/" + name, bytes) && tst::readRecord(bytes, attempt, problem))
+            found.emplace(attempt.testSha256());
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -31,10 +69,7 @@ std::string lastReport;
 // khosop_import_report() then gives what it printed.
 extern "C" EMSCRIPTEN_KEEPALIVE int khosop_import(const char* command, const char* input, const char* output,
                                                   int thai) {
-    setenv("LC_ALL", thai != 0 ? "th_TH.UTF-8" : "C", 1);
-    // Emscripten starts with a umask of 0777, which would give the tool's
-    // results no permissions at all; a browser page has no user to ask.
-    umask(022);
+    useToolSettings(thai);
     std::ostringstream report;
     int status = tst::Errors;
     try {
@@ -63,3 +98,38 @@ extern "C" EMSCRIPTEN_KEEPALIVE int khosop_import(const char* command, const cha
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* khosop_import_report() { return lastReport.c_str(); }
+
+// The teacher's report over the records in `folder`: `khosop-tst results
+// --html OUTPUT FOLDER`.  tests: the test files the page knows, one path a
+// line; each whose SHA-256 a record names is given with --test, so that
+// the report shows its questions as the program draws them (the tool calls
+// a test that no record names an error, so the others are left out; the
+// same test under two names is given once).  Returns the tool's exit
+// status; khosop_import_report() then gives its messages (what it writes
+// on the terminal is not kept: the page is the report).
+extern "C" EMSCRIPTEN_KEEPALIVE int khosop_results_page(const char* folder, const char* tests, const char* output,
+                                                        int thai) {
+    useToolSettings(thai);
+    std::ostringstream summary, messages;
+    int status = tst::Errors;
+    try {
+        const std::set<std::string> named = testsOfRecords(folder);
+        std::vector<std::string> args{"results"};
+        std::set<std::string> given;
+        std::istringstream paths{std::string(tests)};
+        std::string bytes;
+        for (std::string path; std::getline(paths, path);) {
+            if (path.empty() || !tst::readInput(path, bytes)) continue;
+            const std::string sha = tst::hexOf(tst::sha256(bytes));
+            if (named.count(sha) == 0 || !given.insert(sha).second) continue;
+            args.insert(args.end(), {"--test", path});
+        }
+        args.insert(args.end(), {"--html", output, "--", folder});
+        status = tst::runTool(args, summary, messages);
+    } catch (...) {
+        messages << output << ": internal error\n";
+        status = tst::Errors;
+    }
+    lastReport = messages.str();
+    return status;
+}

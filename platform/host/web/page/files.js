@@ -180,6 +180,14 @@
     },
     // Whether the program will find a test file of this name (kept or a sample).
     has(name) { return savedNames().includes(name) || shippedNames().includes(name); },
+    // Every test file the page has, by its path in the checker: the samples
+    // (also one a kept file of its name replaces, which earlier records may
+    // name) and the kept files.
+    testPaths() {
+      const isTest = (n) => /\.TST$/i.test(n);
+      return [...shippedNames().filter(isTest).sort().map((n) => ProgramDir + '/' + n),
+              ...savedNames().filter(isTest).map((n) => SavedDir + '/' + n)];
+    },
     // Each kept file into a new run's directory.
     placeAll(FS, dir) {
       for (const name of savedNames()) FS.writeFile(dir + '/' + name, checkerFS().readFile(SavedDir + '/' + name));

@@ -2,16 +2,24 @@
 // start panel (and the end panel), it lists the class records this browser
 // keeps (the program's /store/results, read in the checker through
 // storage.js), downloads one CSV of them all or each file as it is, and
-// removes them after asking.  The CSV of all is the one the teacher's
-// report writes with --csv: one header row, the record's columns with a, k
-// and s columns up to the largest number of questions (empty beyond a
-// record's own), the records of one test file (by its SHA-256) after one
-// another.  A file that is not a whole record is listed with the reason
+// removes them after asking; and makes the teacher's report over them, the
+// page `khosop-tst results --html` writes, with the tool's own code in the
+// checker (khosop_results_page, given the test files the page has so that
+// the report shows the questions of the tests the records name), and opens
+// it in a new tab or offers it as results.html.  The CSV of all is the one
+// the teacher's report writes with --csv: one header row, the record's
+// columns with a, k and s columns up to the largest number of questions
+// (empty beyond a record's own), the records of one test file (by its
+// SHA-256) after one another.  A file that is not a whole record is listed with the reason
 // and left out of it.  Downloads are Blob URLs; everything from a record is
-// put in the page with textContent only.
+// put in the page with textContent only; the report escapes them itself.
 //
-// Published as khosopState.teacher: open, busy (reading or removing), and
-// listed (for each record file: name, learner, test, score, error).
+// Published as khosopState.teacher: open, busy (reading or removing),
+// listed (for each record file: name, learner, test, score, error), and
+// report: building, made (reports asked for and finished, made or not),
+// status (the tool's exit status), messages (what it said), url (the
+// Blob URL of the last report made, null when none or when it failed),
+// opened (whether the browser let the page open its tab).
 //
 // panels.js calls:
 //   open()  at start-up, once the checker is made and the teacher's files
@@ -22,7 +30,10 @@
   const Leading = ['format', 'test', 'test_sha256', 'questions', 'learner', 'station', 'started', 'finished',
     'seconds', 'right', 'percent', 'grade'];
   const AllName = 'khosop-results.csv';
-  const teacher = state.teacher = { open: false, busy: false, listed: [] };
+  const ReportDir = '/report';
+  const ReportName = 'results.html';
+  const report = { building: false, made: 0, status: null, messages: '', url: null, opened: false };
+  const teacher = state.teacher = { open: false, busy: false, listed: [], report };
 
   let kept = [];         // { name, bytes, record (column -> value) or null, error }
   let asking = null;     // the names a removal asks about
@@ -171,6 +182,7 @@
             (whole < kept.length ? ' (' + (kept.length - whole) + ' แฟ้มไม่ครบ ไม่รวมในแฟ้ม CSV รวม)' : ''));
     $('records-table').hidden = kept.length === 0;
     $('records-all').disabled = whole === 0;
+    $('records-report').disabled = whole === 0 || report.building;
     $('records-remove-all').disabled = kept.length === 0;
     $('records-confirm').hidden = asking === null;
   }
@@ -187,9 +199,80 @@
     $('records-keep').focus();
   }
 
+  // ---- the teacher's report -------------------------------------------------------
+
+  let reports = 0;
+
+  // The last report's links and messages go when the records may have changed.
+  function dropReport() {
+    if (report.url) URL.revokeObjectURL(report.url);
+    Object.assign(report, { status: null, messages: '', url: null, opened: false });
+    $('records-made').hidden = true;
+    $('records-messages').hidden = true;
+    $('records-messages').textContent = '';
+  }
+
+  function removeTree(FS, dir) {
+    for (const n of FS.readdir(dir)) if (n !== '.' && n !== '..') FS.unlink(dir + '/' + n);
+    FS.rmdir(dir);
+  }
+
+  // The tool writes the page into a scratch folder of the checker, from the
+  // records as the runs have left them; the page keeps only its bytes.
+  function makeReport() {
+    if (report.building) return Promise.resolve();
+    dropReport();
+    report.building = true;
+    show();
+    const checker = khosop.checker;
+    return khosop.storage.useStore(checker.FS, (FS) => {
+      if (!FS.analyzePath(ReportDir).exists) FS.mkdir(ReportDir);
+      const dir = ReportDir + '/' + (++reports);
+      const output = dir + '/' + ReportName;
+      FS.mkdir(dir);
+      try {
+        const status = checker.ccall('khosop_results_page', 'number', ['string', 'string', 'string', 'number'],
+                                     [khosop.records.ResultsDir, khosop.files.testPaths().join('\n'), output,
+                                      khosop.thai ? 1 : 0]);
+        const messages = checker.UTF8ToString(checker._khosop_import_report());
+        const bytes = FS.analyzePath(output).exists ? FS.readFile(output) : null;
+        return { changed: false, result: { status, messages, bytes } };
+      } finally {
+        removeTree(FS, dir);
+      }
+    }).then(({ status, messages, bytes }) => {
+      Object.assign(report, { status, messages });
+      const shown = $('records-messages');
+      shown.textContent = messages;
+      shown.hidden = messages === '';
+      shown.classList.toggle('refused', !bytes);
+      if (!bytes) {
+        notice(say('The report could not be made.', 'ทำรายงานไม่ได้'));
+        return;
+      }
+      report.url = URL.createObjectURL(new Blob([bytes], { type: 'text/html' }));
+      $('records-open-report').href = report.url;
+      $('records-save-report').href = report.url;
+      $('records-made').hidden = false;
+      const tab = window.open(report.url, '_blank');
+      if (tab) tab.opener = null;
+      report.opened = tab !== null;
+      notice(tab ? say('The report is open in a new tab.', 'เปิดรายงานในแท็บใหม่แล้ว')
+                 : say('The browser did not let the page open a tab: open the report by its link in the panel.',
+                       'เบราว์เซอร์ไม่ให้เปิดแท็บใหม่ เปิดรายงานได้จากลิงก์ในหน้าผลสอบ'));
+    }).catch((e) => {
+      notice(say('The report could not be made (' + e + ').', 'ทำรายงานไม่ได้ (' + e + ')'));
+    }).finally(() => {
+      report.building = false;
+      report.made += 1;
+      show();
+    });
+  }
+
   // /store/results as the runs have left it.
   function read() {
     const dir = khosop.records.ResultsDir;
+    dropReport();
     teacher.busy = true;
     return khosop.storage.useStore(khosop.checker.FS, (FS) => {
       let names = [];
@@ -259,6 +342,7 @@
       }
       $('records-close').addEventListener('click', closePanel);
       $('records-all').addEventListener('click', () => download(AllName, allCsv(kept)));
+      $('records-report').addEventListener('click', makeReport);
       $('records-remove-all').addEventListener('click', () => ask(kept.map((k) => k.name)));
       $('records-remove-yes').addEventListener('click', () => remove(asking || []));
       $('records-keep').addEventListener('click', () => { asking = null; show(); });
