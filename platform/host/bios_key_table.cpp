@@ -1,6 +1,7 @@
 #include "bios_key_table.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace host {
 
@@ -173,6 +174,22 @@ std::optional<KeyStroke> biosKeyOf(int32_t sym, int32_t sc, KeyModifiers mods) {
     }
     if (letter) return stroke(shift != caps ? c - 'a' + 'A' : c, scan);
     return stroke(shift ? shifted(c) : c, scan);
+}
+
+uint8_t usScanCode(char c) {
+    struct Row {
+        std::string_view keys;
+        uint8_t firstScan;
+    };
+    static constexpr Row rows[] = {
+        {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02}, {"qwertyuiop[]", 0x10},
+        {"QWERTYUIOP{}", 0x10}, {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E},
+        {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},  {" ", 0x39},
+    };
+    for (const Row& row : rows)
+        if (std::size_t at = row.keys.find(c); at != std::string_view::npos)
+            return static_cast<uint8_t>(row.firstScan + at);
+    return 0;
 }
 
 }  // namespace host

@@ -36,4 +36,8 @@ struct KeyModifiers {
 // Ctrl with most keys) give nothing.
 std::optional<KeyStroke> biosKeyOf(int32_t sym, int32_t place, KeyModifiers mods);
 
+// The scan code of the US key that types the printable character c (with
+// Shift where it needs it), 0 for any other.
+uint8_t usScanCode(char c);
+
 }  // namespace host

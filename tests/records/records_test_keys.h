@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "bios_key_table.h"
 #include "ui/charset.h"
 
 struct UsKey {
@@ -14,21 +15,7 @@ struct UsKey {
 };
 
 // The character and scan code the BIOS gives for the key that types c.
-inline UsKey usKey(char c) {
-    struct Row {
-        std::string_view keys;
-        uint8_t firstScan;
-    };
-    static constexpr Row rows[] = {
-        {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02}, {"qwertyuiop[]", 0x10},
-        {"QWERTYUIOP{}", 0x10}, {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E},
-        {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},  {" ", 0x39},
-    };
-    for (const Row& row : rows)
-        if (std::size_t at = row.keys.find(c); at != std::string_view::npos)
-            return {static_cast<uint8_t>(c), static_cast<uint8_t>(row.firstScan + at)};
-    return {static_cast<uint8_t>(c), 0};
-}
+inline UsKey usKey(char c) { return {static_cast<uint8_t>(c), host::usScanCode(c)}; }
 
 // A code of the font as UTF-8; ASCII codes stand for themselves (92 too).
 inline std::string utf8Of(uint8_t code) {

@@ -1,6 +1,7 @@
 // The headless host: no window and no sound device.  Keys come from a script,
 // time is a virtual clock, the speaker's changes go to a log and the visible
 // page to PNG files.  Everything is read from the KHOSOP_* variables.
+#include "bios_key_table.h"
 #include "host.h"
 
 #include <charconv>
@@ -49,22 +50,6 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c
 bool printable(char c) { return c >= 32 && c <= 126; }
 
 // ---- keys as the BIOS gives them on a US keyboard ----------------------------
-
-uint8_t usScanCode(char c) {
-    struct Row {
-        std::string_view keys;
-        uint8_t firstScan;
-    };
-    static constexpr Row rows[] = {
-        {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02}, {"qwertyuiop[]", 0x10},
-        {"QWERTYUIOP{}", 0x10}, {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E},
-        {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},  {" ", 0x39},
-    };
-    for (const Row& row : rows)
-        if (std::size_t at = row.keys.find(c); at != std::string_view::npos)
-            return static_cast<uint8_t>(row.firstScan + at);
-    return 0;
-}
 
 KeyStroke characterKey(char c) { return {static_cast<uint8_t>(c), usScanCode(c)}; }
 
