@@ -435,6 +435,7 @@ test('the program records an attempt: the name typed in its box (Thai by the gra
     { station: 'PC-LATIN', text: '<img src=x onerror=alert(1)> ../x', learner: 'img srcx onerroralert1 ..x' },
   ];
   const stations = [];
+  const before = collection();
   try {
     for (const a of attempts) {
       const st = await station('?results=/results/&station=' + a.station);
@@ -462,7 +463,7 @@ test('the program records an attempt: the name typed in its box (Thai by the gra
     // On the server once each, byte for byte, and never put again: not by
     // another record, nor by the page loaded again.
     const expected = Object.fromEntries(attempts.map((a) => [a.record.name, a.record.text]));
-    assert.deepStrictEqual(collection(), expected);
+    assert.deepStrictEqual(collection(), { ...before, ...expected });
     for (const st of stations) {
       await st.page.reload();
       await st.page.waitForFunction(() => window.khosopState.ready && window.khosopState.records.ready,
@@ -476,7 +477,8 @@ test('the program records an attempt: the name typed in its box (Thai by the gra
 
     // The teacher's report reads them, the names as typed.
     const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'khosop-report-')), 'class.csv');
-    execFileSync(path.join(s.nativeBuild, 'khosop-tst'), ['results', '--csv', out, server.results],
+    execFileSync(path.join(s.nativeBuild, 'khosop-tst'), ['results', '--csv', out,
+      ...attempts.map((a) => path.join(server.results, a.record.name))],
       { stdio: ['ignore', 'pipe', 'pipe'] });
     const rows = fs.readFileSync(out, 'utf8').replace(/^\ufeff/, '').split('\r\n').filter(Boolean);
     const header = rows[0].split(',');
