@@ -1,6 +1,6 @@
 # Quick start: `make run` and `make test`.  Both install what is missing.
 .PHONY: all deps deps-legibility build run test test-plain test-sanitize test-release package bench legibility clean \
-        web-deps web run-web test-web figures-web format test-format test-tidy test-fuzz
+        web-deps web run-web test-web figures-web figures-records format test-format test-tidy test-fuzz
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -141,6 +141,11 @@ test-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 figures-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 	$(WEB_RUN) node tests/web/figures.js
 	$(WEB_RUN) node tests/web/word_breaks_figures.js
+	$(WEB_RUN) node tests/web/records_figures.js
+
+# What recording costs headless programs: one station, and rooms of 30 and 300.
+figures-records: build
+	tests/bench/records_figures.py --program $(BUILD)/khosop
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKHOSOP_SANITIZE=ON -DKHOSOP_BENCHMARKS=OFF -DKHOSOP_WERROR=ON

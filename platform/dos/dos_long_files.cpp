@@ -113,6 +113,14 @@ int openFolder(const char* name, Folder& folder) {
     int fd;
     do fd = ::open(host.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
+#ifdef O_PATH
+    // A folder the user may put files into but not read (a teacher's drop
+    // folder, mode 1733) is opened for its names only.
+    if (fd < 0 && errno == EACCES) {
+        do fd = ::open(host.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+    }
+#endif
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? PathNotFound : failure(errno, IoKind::Open);
     folder.fd.reset(fd);
     std::error_code ec;
@@ -129,9 +137,10 @@ int taken(int folder, const char* name) {
 }
 
 // Flushes a folder's entries.  Some file systems cannot, and say so with
-// EINVAL: theirs is as durable as it gets.
+// EINVAL: theirs is as durable as it gets.  A folder opened for its names
+// only (EBADF) cannot be flushed by this user: the file in it was.
 int syncFolder(int folder) {
-    if (fsync(folder) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS) return 0;
+    if (fsync(folder) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS || errno == EBADF) return 0;
     return failure(errno, IoKind::Create);
 }
 

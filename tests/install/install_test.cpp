@@ -176,7 +176,7 @@ TEST_F(Installed, ToolChecksTheSamplesAndTheHelp) {
     RunResult r = runProcess((prefix / "bin" / "khosop-tst").string(), scratchDir("tool"), args, {},
                              {"LC_ALL", "LC_MESSAGES", "LANG"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("7 help pages"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("9 help pages"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("14 questions"), std::string::npos) << r.out;
 }
 

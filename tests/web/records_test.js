@@ -4,8 +4,10 @@
 // records put to the collection (refusals, a server that does not answer, a
 // server stopped and started again while 20 pages record at once).
 //
-// A record is written as the program writes one in the web build: whole,
-// under a hidden name in /store/results, renamed, then the web host's call.
+// Most records are written as the program writes one in the web build:
+// whole, under a hidden name in /store/results, renamed, then the web
+// host's call.  The last test has the program itself record attempts,
+// from the learner's name typed into its box to the report.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -494,5 +496,109 @@ test('20 pages record at once, the server stopped in the middle and started agai
     }
   } finally {
     await Promise.all(stations.map((st) => st.context.close()));
+  }
+});
+
+// ---- the program's own records ---------------------------------------------------
+
+// Types text with the US layout's keys, Shift held for the characters that
+// need it, as a learner on a US keyboard would; each key waits until the
+// program has read it.
+const ShiftedKeys = { '<': ',', '>': '.', '(': '9', ')': '0', '!': '1', '"': "'", ':': ';', '_': '-', '+': '=' };
+async function typeKeys(page, text) {
+  for (const c of text) {
+    const base = ShiftedKeys[c] || (/[A-Z]/.test(c) ? c.toLowerCase() : null);
+    if (base === null) { await s.press(page, c === ' ' ? 'Space' : c); continue; }
+    const before = await page.evaluate(() => window.khosopState.keysRead);
+    await page.keyboard.down('Shift');
+    await page.keyboard.press(base);
+    await page.keyboard.up('Shift');
+    await s.settle(page, before);
+  }
+}
+
+const storedRecords = (page) => page.evaluate(() => {
+  const FS = window.khosopState.program.FS;
+  return FS.readdir('/store/results').filter((n) => !n.startsWith('.'))
+    .map((n) => ({ name: n, text: new TextDecoder('utf-8', { ignoreBOM: true }).decode(FS.readFile('/store/results/' + n)) }));
+});
+
+// The fields of a record's one data row (no field of these records holds a
+// line end or a quote).
+function fieldsOf(text) {
+  assert.ok(text.startsWith('\ufeff'), 'a byte-order mark');
+  const [header, row, end] = text.slice(1).split('\r\n');
+  assert.strictEqual(end, '', 'two rows, each ending in CR LF');
+  const split = (line) => (line.match(/("([^"]|"")*"|[^,]*)(,|$)/g) || []).slice(0, -1)
+    .map((f) => f.replace(/,$/, '').replace(/^"(.*)"$/, '$1').replace(/""/g, '"'));
+  const columns = split(header), values = split(row);
+  assert.strictEqual(values.length, columns.length);
+  return Object.fromEntries(columns.map((c, i) => [c, values[i]]));
+}
+
+test('the program records an attempt: the name typed in its box (Thai by the grave-accent key, and a name of ' +
+     'markup), the record in the browser and once on the server, and khosop-tst results reads it', async () => {
+  const attempts = [
+    // Thai by the keys' places: the grave accent switches to Kedmanee and
+    // back; a tone mark typed wrong and taken back by Backspace.
+    { station: 'PC-TH', keys: '` "l,=kp" Space "cdj" Backspace "h;fu" `', text: ' K.', learner: 'สมชาย แก้วดี K.' },
+    // The field takes letters, digits, blanks, "." and "-" only: the rest
+    // of the markup is refused key by key.
+    { station: 'PC-LATIN', text: '<img src=x onerror=alert(1)> ../x', learner: 'img srcx onerroralert1 ..x' },
+  ];
+  const stations = [];
+  const before = collection();
+  try {
+    for (const a of attempts) {
+      const st = await station('?results=/results/&station=' + a.station);
+      stations.push(st);
+      const { page } = st;
+      await s.press(page, 'Enter');  // the first item: the test of the header bar
+      assert.deepStrictEqual(await storedRecords(page), []);
+      for (const k of s.tokens(a.keys || '')) await s.press(page, k);
+      await typeKeys(page, a.text);
+      for (const k of ['Enter', 'Right', 'Enter', 'Right', 'Right', 'Enter', 'Ctrl-C', 'y']) await s.press(page, k);
+      // The report is drawn with the record kept; the page sends it.
+      const kept = await storedRecords(page);
+      assert.strictEqual(kept.length, 1, a.station);
+      a.record = kept[0];
+      await page.waitForFunction(() => window.khosopState.records.sent === 1 &&
+                                       window.khosopState.records.waiting === 0, { timeout: 60000 });
+      await s.press(page, 'Enter');
+    }
+    for (const a of attempts) {
+      const f = fieldsOf(a.record.text);
+      assert.match(a.record.name, new RegExp('^TEST1_\\d{8}-\\d{6}_' + a.station + '_[0-9a-f]{6}\\.csv$'));
+      assert.deepStrictEqual([f.format, f.test, f.learner, f.station, f.questions, f.a1, f.a2, f.a3],
+        ['khosop-attempt/1', 'TEST1.TST', a.learner, a.station, '14', '1', '2', '0'], a.station);
+    }
+    // On the server once each, byte for byte, and never put again: not by
+    // another record, nor by the page loaded again.
+    const expected = Object.fromEntries(attempts.map((a) => [a.record.name, a.record.text]));
+    assert.deepStrictEqual(collection(), { ...before, ...expected });
+    for (const st of stations) {
+      await st.page.reload();
+      await st.page.waitForFunction(() => window.khosopState.ready && window.khosopState.records.ready,
+        { timeout: 60000 });
+      assert.deepStrictEqual(await recordsOf(st.page).then((r) => [r.waiting, r.sent]), [0, 0]);
+    }
+    for (const a of attempts) {
+      assert.deepStrictEqual(server.puts().filter((p) => p.uri === '/results/' + a.record.name).map((p) => p.status),
+        [201], a.station);
+    }
+
+    // The teacher's report reads them, the names as typed.
+    const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'khosop-report-')), 'class.csv');
+    execFileSync(path.join(s.nativeBuild, 'khosop-tst'), ['results', '--csv', out,
+      ...attempts.map((a) => path.join(server.results, a.record.name))],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    const rows = fs.readFileSync(out, 'utf8').replace(/^\ufeff/, '').split('\r\n').filter(Boolean);
+    const header = rows[0].split(',');
+    const learners = rows.slice(1).map((r) => r.split(',')[header.indexOf('learner')]).sort();
+    assert.deepStrictEqual(learners, attempts.map((a) => a.learner).sort());
+    fs.rmSync(path.dirname(out), { recursive: true, force: true });
+  } finally {
+    for (const st of stations) await st.context.close();
+    for (const n of fs.readdirSync(server.results)) fs.unlinkSync(path.join(server.results, n));
   }
 });

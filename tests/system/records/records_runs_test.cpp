@@ -176,6 +176,38 @@ TEST_F(RecordRuns, ARecordTheFolderRefusedWaitsAndGoesInAtTheNextStart) {
     EXPECT_EQ(filesIn(dir / "RESULTS"), waiting);
 }
 
+// A teacher's drop folder: learners may put files into it but not list it
+// (mode 1333 here, so that not even its owner may read it when the test
+// does not run as root; run as root, the program runs as nobody).  The
+// record goes in, and the station keeps nothing waiting.
+TEST_F(RecordRuns, AFolderTheLearnerMayWriteButNotReadTakesTheRecord) {
+    prepare("drop_folder");
+    const fs::path results = dir / "RESULTS";
+    fs::create_directory(results);
+    const bool root = geteuid() == 0;
+    if (root) fs::permissions(dir, fs::perms::all, fs::perm_options::add);
+    fs::permissions(results, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                 fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec |
+                                 fs::perms::sticky_bit);
+    std::map<std::string, std::string> env = {{"KHOSOP_HOST", "headless"},
+                                              {"KHOSOP_KEYS", "Esc Enter " + NameKeys + "Right Ctrl-C y Enter Esc Esc"},
+                                              {"TZ", "<+07>-7"},
+                                              {"XDG_STATE_HOME", (dir / "state").string()}};
+    RunResult r =
+        root ? runProcess("/usr/bin/setpriv", dir, {"--reuid=65534", "--regid=65534", "--clear-groups", KHOSOP_BINARY},
+                          env, {"KHOSOP_RESULTS"})
+             : runProcess(KHOSOP_BINARY, dir, {}, env, {"KHOSOP_RESULTS"});
+    fs::permissions(results, fs::perms::owner_all, fs::perm_options::add);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    auto names = filesIn(results);
+    ASSERT_EQ(names.size(), 1u);
+    ReadRecord rec = readRecord(readFile(results / names[0]));
+    ASSERT_EQ(rec.error, "");
+    EXPECT_EQ(rec["learner"], NameUtf8);
+    EXPECT_EQ(rec["a1"], "1");
+    EXPECT_TRUE(filesIn(dir / "state" / "khosop" / "pending").empty());
+}
+
 // A station named by KHOSOP_STATION (as the page names it): the name in
 // its column as given, quoted where CSV wants it, and cleaned in the file name.
 TEST_F(RecordRuns, TheStationsGivenName) {
