@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "support/png_read.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +28,20 @@ RunResult runSwapping(const fs::path& d, const std::string& name, int at, const 
     return runKhosop(d, env);
 }
 
+// A title picture of the right size whose every row record holds this byte
+// as pixel data, and this record header.
+std::string titlePicture(char pixels, uint16_t widthLess1) {
+    std::string s = blankTitlePicture();
+    for (std::size_t row = 0; row < 112; ++row) {
+        std::size_t at = 42 + row * 134;
+        s[at] = static_cast<char>(widthLess1 & 0xFF);
+        s[at + 1] = static_cast<char>(widthLess1 >> 8);
+        std::fill(s.begin() + static_cast<std::ptrdiff_t>(at + 4), s.begin() + static_cast<std::ptrdiff_t>(at + 134),
+                  pixels);
+    }
+    return s;
+}
+
 }  // namespace
 
 // Start-up makes TEST1.TST only when there is none: one that the teacher's
@@ -40,4 +55,53 @@ TEST(Races, ATestFileThatAppearsWhileStartUpMakesOneIsLeftAsItIs) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(fs::file_size(d / "TEST1.TST"), written.size());
     EXPECT_EQ(readFile(d / "TEST1.TST"), written);
+}
+
+// The title picture drawn is the one whose records were looked at, whatever
+// takes its name after the look: a corrupt one (records that claim more
+// pixels than they hold) or merely another.
+TEST(Races, TheTitlePictureDrawnIsTheOneLookedAt) {
+    struct Case {
+        const char* what;
+        std::string later;
+    };
+    const Case cases[] = {
+        {"records claiming 65536 pixels", titlePicture('\xFF', 0xFFFF)},
+        {"another good picture", titlePicture('\xFF', 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path d = scratchDir("race_title");
+        writeFile(d / "TITLE2.FIG", blankTitlePicture());
+        // Opens: the size, the records' look, then (were it opened again) the drawing.
+        RunResult r = runSwapping(d, "TITLE2.FIG", 3, c.later,
+                                  {{"KHOSOP_KEYS", "wait:12000"}, {"KHOSOP_SCREENSHOT", (d / "menu.png").string()}});
+        ASSERT_EQ(r.status, 75) << r.out << r.err;
+        Png menu = readPng(d / "menu.png");
+        for (int y = 120; y < 232; y += 37)
+            for (int x = 198; x < 450; x += 50) EXPECT_EQ(menu.at(x, y), 0) << x << "," << y;
+    }
+}
+
+// The help text and the test file are read from the one open that found
+// them: one removed after it was found is still shown, never a run-time error.
+TEST(Races, AHelpTextOrTestFileRemovedOnceFoundIsStillRead) {
+    struct Case {
+        const char* name;
+        int at;  // its open after the one that finds it
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"HELP.TXT", 2, "wait:12000 F1"},
+        {"TEST1.TST", 3, "wait:12000 Enter"},  // after start-up's and the test run's look
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path d = scratchDir("race_found");
+        copyDemoFiles(d);
+        fs::copy_file(d / "MATH.TST", d / "TEST1.TST", fs::copy_options::overwrite_existing);
+        RunResult r = runSwapping(d, c.name, c.at, std::nullopt, {{"KHOSOP_KEYS", c.keys}});
+        EXPECT_EQ(r.status, 75) << r.out << r.err;
+        EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
+    }
 }
