@@ -105,3 +105,32 @@ TEST(Races, AHelpTextOrTestFileRemovedOnceFoundIsStillRead) {
         EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
     }
 }
+
+// A current directory without a path (removed while the program starts in
+// it, or a network folder gone stale) never aborts the program: it starts
+// there, and what it cannot do there is its run-time error.
+TEST(Races, ACurrentDirectoryWithoutAPathIsNoAbort) {
+    const std::string program = (fs::path(KHOSOP_BUILD_DIR) / "khosop").string();
+    const std::map<std::string, std::string> leave = {{"KHOSOP_HOST", "headless"},
+                                                      {"KHOSOP_KEYS", "wait:12000 Esc Esc"}};
+    {
+        SCOPED_TRACE("removed");
+        fs::path d = scratchDir("race_removed");
+        fs::create_directory(d / "gone");
+        RunResult r = runProcess("/bin/sh", d, {"-c", "cd gone && rmdir ../gone && exec \"$0\"", program}, leave);
+        EXPECT_EQ(r.out.rfind("Runtime error " + std::to_string(r.status) + " at ", 0), 0u) << r.out << r.err;
+        EXPECT_NE(r.status, 0);
+        EXPECT_LT(r.status, 128) << r.err;
+    }
+    {
+        SCOPED_TRACE("stale");
+        fs::path d = scratchDir("race_stale");
+        writeFile(d / "TITLE2.FIG", blankTitlePicture());
+        auto env = leave;
+        env["LD_PRELOAD"] = KHOSOP_SWAP_AT_OPEN;
+        env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+        env["KHOSOP_GETCWD_ERRNO"] = "116";  // ESTALE
+        RunResult r = runProcess(program, d, {}, env);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+    }
+}
