@@ -182,6 +182,8 @@ struct PlannedFault {
     bool used = false;
 };
 
+constexpr uint8_t MaxFaultCode = 255 - 150;
+
 std::vector<PlannedFault> parseFaults(std::string_view text) {
     std::vector<PlannedFault> faults;
     if (text.empty()) return faults;
@@ -212,8 +214,10 @@ std::vector<PlannedFault> parseFaults(std::string_view text) {
         else refuse("OPERATION must be open, create, read or write");
         if (fields[1].empty()) refuse("NAME is empty");
         f.name = fields[1];
+        // A fault nobody answers ends the run as run-time error 150 + CODE,
+        // which is its exit status: beyond 255 it would wrap round.
         auto code = number<uint8_t>(fields[2]);
-        if (!code) refuse("CODE must be a number 0..255");
+        if (!code || *code > MaxFaultCode) refuse("CODE must be a number 0..105 (run-time error 150 + CODE)");
         auto drive = number<uint8_t>(fields[3]);
         if (!drive) refuse("DRIVE must be a number 0..255 (0 = A)");
         std::optional<uint8_t> flags = uint8_t{0};
