@@ -83,9 +83,11 @@ int runProgram(int argc, char** argv, void (*program)(), host::Maker makeHost) {
     } catch (const ProgramExit&) {
     }
     vectors = saved;
+    // A host that could not finish its outputs ends the run with its own status.
     try {
         host::current().finish(status);
-    } catch (const ProgramExit&) {
+    } catch (const ProgramExit& e) {
+        status = e.status;
     }
     host::uninstall();
     return status;
