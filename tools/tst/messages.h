@@ -93,6 +93,7 @@ enum class Msg : uint16_t {
     SumRefused,
     SumCounts,
     SumWritten,
+    SumNotWritten,
     // encode
     EncodeNoCode,
     EncodeBadUtf8,

@@ -142,7 +142,8 @@ TEST_F(SmallDisk, AWriteThatDoesNotFitKeepsTheOldFile) {
     writeFile(dir_ / "big.txt", big);
     writeFile(mountPoint_ / "OUT.TST", "kept");
     writeFile(mountPoint_ / "filler", std::string(50000, 'x'));
-    ToolResult r = runTst({"encode", (dir_ / "big.txt").string(), (mountPoint_ / "OUT.TST").string()});
+    // Its lines are no test: --force has it written all the same.
+    ToolResult r = runTst({"encode", (dir_ / "big.txt").string(), (mountPoint_ / "OUT.TST").string(), "--force"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find((mountPoint_ / "OUT.TST").string() + ": error: cannot be written"), std::string::npos)
         << r.err;
