@@ -41,7 +41,9 @@ FileOutcome checkOutput(const std::string& input, const std::string& path);
 // Replaces the file at `path` (through its links) with what `write` puts
 // into a new file of the same directory, once `write` has succeeded and the
 // data are on disk; the old file's mode is kept.  On failure nothing but the
-// new file is removed and `path` is left as it was.
+// new file is removed and `path` is left as it was.  The new file is the
+// hidden ".NAME.XXXXXX" beside it, locked while this writer lives; those that
+// killed writers of `path` left are removed first.
 using FileWriter = std::function<bool(const std::string& temporaryPath)>;
 FileOutcome replaceFile(const std::string& path, const FileWriter& write);
 FileOutcome replaceFile(const std::string& path, std::string_view bytes);
