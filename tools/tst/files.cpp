@@ -233,4 +233,14 @@ void removeOwnFile(const std::string& path, const std::string& keep) {
     unlink(path.c_str());
 }
 
+FolderLock::FolderLock(const std::string& folder) {
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) busy_ = errno == EWOULDBLOCK;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+}
+
 }  // namespace tst

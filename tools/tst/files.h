@@ -52,4 +52,21 @@ FileOutcome replaceFile(const std::string& path, std::string_view bytes);
 // never a directory and never the file at `keep`.
 void removeOwnFile(const std::string& path, const std::string& keep);
 
+// Holds a folder for one writer while it lives: the folder's own lock, so
+// that nothing is left behind by a writer that is killed.  busy() when
+// another writer holds it; a file system without locks holds nothing and is
+// not busy.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
+
 }  // namespace tst

@@ -227,6 +227,8 @@ constexpr Text texts[] = {
     {Msg::PreviewNothing, "no question to show", "ไม่มีข้อสอบให้แสดง"},
     {Msg::PreviewNoPictures, "the program refuses this file: no pictures, only index.html written to {1}",
      "โปรแกรมจะไม่รับแฟ้มนี้ จึงไม่มีภาพ เขียนเฉพาะ index.html ลงใน {1}"},
+    {Msg::PreviewBusy, "another preview is writing into this folder; nothing written (try again once it is done)",
+     "มีการแสดงตัวอย่างอีกงานหนึ่งกำลังเขียนลงโฟลเดอร์นี้ จึงไม่ได้เขียนแฟ้ม (ลองใหม่เมื่องานนั้นเสร็จ)"},
 
     {Msg::UsageHead, "usage: khosop-tst COMMAND ARGUMENTS\n", "วิธีใช้: khosop-tst คำสั่ง แฟ้มและตัวเลือกของคำสั่ง\n"},
     {Msg::CheckArguments, "FILE...", "แฟ้ม..."},

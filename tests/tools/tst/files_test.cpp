@@ -267,4 +267,34 @@ TEST(ToolOutput, TheNextWriteRemovesTheTemporariesOfKilledWritersOnly) {
     }
 }
 
+// While one preview writes into a folder (and holds its lock), a second into
+// the same folder writes nothing there and says why; once the first is done,
+// it may.
+TEST(ToolPreview, ASecondPreviewIntoAFolderBeingWrittenWritesNothing) {
+    fs::path dir = scratchDir("tst_preview_busy");
+    writeFile(dir / "TWO.TST", record("One") + record("Two"));
+    fs::path out = dir / "out";
+    fs::create_directory(out);
+    int first = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(first, LOCK_EX), 0);
+    struct Case {
+        const char* lang;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"C", ": error: another preview is writing into this folder; nothing written"},
+        {"th_TH.UTF-8", ": ข้อผิดพลาด: มีการแสดงตัวอย่างอีกงานหนึ่งกำลังเขียนลงโฟลเดอร์นี้"},
+    };
+    for (const Case& c : cases) {
+        ToolResult r = runTst({"preview", (dir / "TWO.TST").string(), out.string()}, {{"LANG", c.lang}});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(out.string() + c.message), std::string::npos) << r.err;
+        EXPECT_EQ(namesIn(out), std::vector<std::string>{});
+    }
+    close(first);
+    ToolResult r = runTst({"preview", (dir / "TWO.TST").string(), out.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"index.html", "q01.png", "q02.png"}));
+}
+
 }  // namespace
