@@ -88,6 +88,10 @@ struct File {
 void assign(File& file, const char* name);
 void openRead(File& file, Check check);  // Reset
 void create(File& file, Check check);    // Rewrite: creates or truncates
+// Rewrite only while the name is free (DOS's create-new call): a file of the
+// name, even one that appeared a moment ago, is left as it is and the call
+// fails with 80.
+void createNew(File& file, Check check);
 void close(File& file);
 int ioResult();  // the last caught failure, 0 if none; reading clears it
 

@@ -163,6 +163,13 @@ void create(File& file, Check check) {
     openHost(file, O_WRONLY | O_CREAT | O_TRUNC, internal::IoKind::Create, check, "rewrite");
 }
 
+void createNew(File& file, Check check) {
+    if (blocked(check, "rewrite", file)) return;
+    if (file.isOpen) close(file);
+    if (injectedFault(host::FileOperation::Create, check, "rewrite", file)) return;
+    openHost(file, O_WRONLY | O_CREAT | O_EXCL, internal::IoKind::Create, check, "rewrite");
+}
+
 // Always closes, even while a failure is pending, so that no handle is lost.
 void close(File& file) {
     if (file.isOpen) ::close(file.handle);

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace dos {
@@ -57,7 +59,12 @@ int runProgram(int argc, char** argv, void (*program)(), host::Maker makeHost) {
         return e.status;
     }
     host::install(std::move(made));
-    internal::setStartDirectory(std::filesystem::current_path());
+    // Drive C's root.  A current directory that has been removed, or a
+    // network folder gone stale, has no path: the program still starts there,
+    // as ".", and its file calls fail as DOS's would.
+    std::error_code cwdError;
+    std::filesystem::path start = std::filesystem::current_path(cwdError);
+    internal::setStartDirectory(cwdError ? std::filesystem::path(".") : start);
     std::array<InterruptHandler, 256> saved = vectors;
 
     int status = 0;
@@ -76,9 +83,11 @@ int runProgram(int argc, char** argv, void (*program)(), host::Maker makeHost) {
     } catch (const ProgramExit&) {
     }
     vectors = saved;
+    // A host that could not finish its outputs ends the run with its own status.
     try {
         host::current().finish(status);
-    } catch (const ProgramExit&) {
+    } catch (const ProgramExit& e) {
+        status = e.status;
     }
     host::uninstall();
     return status;

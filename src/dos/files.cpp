@@ -6,3 +6,8 @@ bool fileExists(dos::File& file) {
     dos::close(file);
     return true;
 }
+
+bool openIfThere(dos::File& file) {
+    dos::openRead(file, dos::Check::Caught);
+    return dos::ioResult() == 0;
+}

@@ -96,12 +96,12 @@ void drawHelpPage(const QuestionRecord& page, int16_t number) {
 
 void showHelp(dos::File& file, const char* fileName) {
     dos::assign(file, fileName);
-    if (!fileExists(file)) {
+    if (!openIfThere(file)) {
         showNotice(missingLine1, missingLine2);
         return;
     }
     testFileEmpty = false;
-    int16_t pageCount = loadTestFile(file);
+    int16_t pageCount = loadOpenTestFile(file);
     if (testFileEmpty || pageCount < 1) {
         // Nothing was loaded: never page through records of an earlier load.
         showNotice(emptyLine1, emptyLine2);

@@ -123,16 +123,19 @@ void startUp() {
     dos::assign(testFile, "TEST1.TST");
     // Made only when there is none: a test file that is there but cannot be
     // opened (no permission, a drive error) is left as it is, and the test
-    // run says it cannot open it.
+    // run says it cannot open it.  One that another program puts there after
+    // the look (the teacher's tool, a copy, another PC on the folder) is left
+    // as it is too.
     int createError = 0;
     dos::openRead(testFile, dos::Check::Caught);
     const int openError = dos::ioResult();
     if (openError == 0) {
         dos::close(testFile);
     } else if (openError == dos::FileNotFound) {
-        dos::create(testFile, dos::Check::Caught);
+        dos::createNew(testFile, dos::Check::Caught);
         createError = dos::ioResult();
         if (createError == 0) dos::close(testFile);
+        if (createError == dos::FileExists) createError = 0;
     }
     dos::clearTextScreen();
     startGraphics();

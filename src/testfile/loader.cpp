@@ -159,6 +159,10 @@ bool isOptionLine(TextView line) { return line.length >= 2 && classifyKey(line[0
 
 int16_t loadTestFile(dos::File& file, LoadPlaces* places, Sha256* wholeFile) {
     dos::openRead(file, dos::Check::Report);
+    return loadOpenTestFile(file, places, wholeFile);
+}
+
+int16_t loadOpenTestFile(dos::File& file, LoadPlaces* places, Sha256* wholeFile) {
     FileBytes source{file, wholeFile};
     int16_t count = load(source, places);
     // The bytes the test does not take, for the fingerprint.

@@ -74,6 +74,9 @@ struct LoadPlaces {
 // file's end also past what the test takes (a Ctrl-Z, the 50th question),
 // so that it fingerprints the file as it was loaded.
 int16_t loadTestFile(dos::File& file, LoadPlaces* places = nullptr, Sha256* wholeFile = nullptr);
+// The same for a file already open for reading (the one that was found
+// there, whatever takes its name meanwhile); it is closed at the end.
+int16_t loadOpenTestFile(dos::File& file, LoadPlaces* places = nullptr, Sha256* wholeFile = nullptr);
 
 // The same load from bytes in memory (a file's whole contents), for the
 // teacher's tool.  The caller clears testFileEmpty first, as for a file.

@@ -127,14 +127,14 @@ void runTest(dos::File& file, TextView fileName) {
     char resultsFolder[dos::MaxFolderPath + 1];
     const bool recording = dos::resultsPlace(resultsFolder) != dos::ResultsPlace::Off;
     if (recording) sendPendingRecords();
-    if (!fileExists(file)) {
+    if (!openIfThere(file)) {
         showMissingFile(fileName);
         return;
     }
     testFileEmpty = false;
     Sha256 fingerprint;
     sha256Start(fingerprint);
-    loadTestFile(file, nullptr, recording ? &fingerprint : nullptr);
+    loadOpenTestFile(file, nullptr, recording ? &fingerprint : nullptr);
     if (testFileEmpty) {
         showNoQuestions(fileName);
         return;

@@ -1,6 +1,8 @@
 #include "ui/screen_image.h"
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "dos.h"
 #include "graph.h"
@@ -47,16 +49,20 @@ void showPicture(int16_t x, int16_t y, const char* fileName) {
         dos::close(file);
         return;
     }
-    uint8_t row[MaxRowRecord];
     // A record that cannot be put safely rejects the whole picture, so look
-    // at every record before the first is drawn.
-    int complete = 0;
-    int readFailure = 0;  // the failed read's own code, reported once the good rows are drawn
+    // at every record before the first is drawn.  The rows drawn are the very
+    // bytes looked at: the file is read once, whatever takes its place
+    // meanwhile.
     if (recordSize < 4 || recordSize > MaxRowRecord) {
         dos::close(file);
         return;
     }
+    std::vector<uint8_t> rows;  // grows as rows come, whatever L claims
+    int complete = 0;
+    int readFailure = 0;  // the failed read's own code, reported once the good rows are drawn
     for (int i = 0; i <= lastRow; ++i) {
+        rows.resize(rows.size() + recordSize);
+        uint8_t* row = rows.data() + static_cast<std::size_t>(i) * recordSize;
         dos::readBlock(file, row, recordSize, dos::Check::Caught);
         readFailure = dos::ioResult();
         if (readFailure != 0) break;
@@ -67,17 +73,10 @@ void showPicture(int16_t x, int16_t y, const char* fileName) {
         ++complete;
     }
     dos::close(file);
-    dos::openRead(file, dos::Check::Report);
-    dos::readBlock(file, header, sizeof header);
-    for (int i = 0; i < complete; ++i) {
-        dos::readBlock(file, row, recordSize);
-        graph::PutImage(x, static_cast<int16_t>(y + i), row, graph::CopyPut);
-    }
-    if (readFailure != 0) {
-        dos::close(file);
-        dos::runError(readFailure, "read", fileName);
-    }
-    dos::close(file);
+    for (int i = 0; i < complete; ++i)
+        graph::PutImage(x, static_cast<int16_t>(y + i), rows.data() + static_cast<std::size_t>(i) * recordSize,
+                        graph::CopyPut);
+    if (readFailure != 0) dos::runError(readFailure, "read", fileName);
 }
 
 void showTitlePicture() { showPicture(198, 120, "TITLE2.FIG"); }

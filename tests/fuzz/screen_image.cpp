@@ -1,16 +1,20 @@
-// The screen-image reader on arbitrary files.  Input: one byte whose lowest
-// bit picks the adapter (1: Hercules), the corner x and y as two 16-bit
-// little-endian signed numbers, then the bytes of the file.
+// The screen-image reader on arbitrary files, also on one that changes
+// between two reads.  Input: one byte whose lowest bit picks the adapter (1:
+// Hercules), the corner x and y as two 16-bit little-endian signed numbers,
+// the length N of the file as first opened (16-bit little-endian), its N
+// bytes, then the bytes that take its place before each later open.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dos.h"
@@ -22,16 +26,29 @@
 
 namespace {
 
+std::string picturePath;
+std::string laterBytes;  // the file's bytes from its second open on
+int opens = 0;
+
+void writePicture(const char* bytes, std::size_t size) {
+    std::ofstream f(picturePath, std::ios::binary | std::ios::trunc);
+    f.write(bytes, static_cast<std::streamsize>(size));
+}
+
 class QuietHost : public host::Host {
 public:
+    // Called at every open, just before it: the moment another program may
+    // put other bytes under the name.
+    std::optional<host::Fault> takeFault(host::FileOperation op, const char*) override {
+        if (op == host::FileOperation::Open && ++opens == 2) writePicture(laterBytes.data(), laterBytes.size());
+        return std::nullopt;
+    }
     bool keyWaiting() override { return false; }
     host::KeyStroke readKey() override { std::abort(); }  // the reader never asks for a key
     void waitMs(uint32_t) override {}
     host::LocalTime now() override { return {}; }
     void tone(uint32_t) override {}
 };
-
-std::string picturePath;
 
 // A run-time error ends the program with the picture still open; in this
 // loop the program goes on, so give its handle back as DOS would at the end.
@@ -64,15 +81,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 5) return 0;
+    if (size < 7) return 0;
     const fuzz::InScratchFolder here;
     bool hercules = (data[0] & 1) != 0;
     auto x = static_cast<int16_t>(data[1] | (data[2] << 8));
     auto y = static_cast<int16_t>(data[3] | (data[4] << 8));
-    {
-        std::ofstream f(picturePath, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(data + 5), static_cast<std::streamsize>(size - 5));
-    }
+    const std::size_t first = std::min<std::size_t>(static_cast<std::size_t>(data[5] | (data[6] << 8)), size - 7);
+    const char* bytes = reinterpret_cast<const char*>(data + 7);
+    writePicture(bytes, first);
+    laterBytes.assign(bytes + first, size - 7 - first);
+    opens = 0;
     graph::setInstalledAdapter(hercules ? graph::Adapter::Hercules : graph::Adapter::Vga);
     startGraphics();
     setLayoutViewport();

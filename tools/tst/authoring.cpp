@@ -79,10 +79,19 @@ void printFault(const std::string& in, const Fault& fault, const Context& c) {
     c.err << fault.placeIn(in) << ' ' << say(c.language, Msg::Error) << ": " << fault.text(c.language) << '\n';
 }
 
+// IN OUT [--force]: a result that the check finds errors in is a test the
+// program would refuse or show wrongly, so it is not written unless forced.
 int encodeCommand(const std::vector<std::string>& args, const Context& c) {
-    if (args.size() != 2) return -1;
-    const std::string& in = args[0];
-    const std::string& outPath = args[1];
+    std::vector<std::string> plain;
+    bool force = false;
+    for (const std::string& arg : args) {
+        if (arg == "--force") force = true;
+        else if (arg.rfind("--", 0) == 0) return -1;
+        else plain.push_back(arg);
+    }
+    if (plain.size() != 2) return -1;
+    const std::string& in = plain[0];
+    const std::string& outPath = plain[1];
     std::string text;
     if (!c.read(in, text) || !c.mayWrite(in, outPath)) return Errors;
     std::string codes;
@@ -91,9 +100,14 @@ int encodeCommand(const std::vector<std::string>& args, const Context& c) {
         printFault(in, fault, c);
         return Errors;
     }
-    if (!c.write(outPath, codes)) return Errors;
+    CheckResult result = checkCodes(codes, kindOfName(outPath), c.language);
+    const bool withheld = result.status() == Errors && !force;
+    if (!withheld && !c.write(outPath, codes)) return Errors;
     // Lines of the result are the lines of the input, one for one.
-    return reportWritten(in, in, outPath, codes, c);
+    for (const Diagnostic& d : result.diagnostics) c.out << formatDiagnostic(in, d, c.language) << '\n';
+    c.out << in << ": " << say(c.language, withheld ? Msg::SumNotWritten : Msg::SumWritten, {outPath}) << ": "
+          << summaryOf(result, c.language) << '\n';
+    return result.status() == Errors ? Errors : Clean;
 }
 
 // An importer: text of another format in, records of the program's format out.

@@ -1,6 +1,8 @@
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,53 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// flock, again when a signal cuts it short.
+int lockFile(int fd, int how) {
+    int r;
+    do r = flock(fd, how);
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+// True while `name` in `dir` is still the file open as fd.
+bool stillNamed(int fd, const std::string& name) {
+    struct stat open {
+    }, named{};
+    return fstat(fd, &open) == 0 && lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// A temporary of replaceFile for the output `name`: "." name "." and the
+// six characters mkstemp puts in.
+bool temporaryOf(std::string_view entry, std::string_view name) {
+    if (entry.size() != name.size() + 8 || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+        entry[name.size() + 1] != '.')
+        return false;
+    for (char c : entry.substr(name.size() + 2))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Removes what a writer of `name` that was killed left behind.  A writer
+// holds a lock on its temporary for as long as it lives, so a temporary
+// whose lock can be had is a dead writer's; one that is being written is
+// left alone.
+void removeStaleTemporaries(const fs::path& dir, const std::string& name) {
+    DIR* entries = opendir(dir.c_str());
+    if (entries == nullptr) return;
+    while (const dirent* e = readdir(entries)) {
+        if (!temporaryOf(e->d_name, name)) continue;
+        const std::string path = (dir / e->d_name).string();
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, path)) unlink(path.c_str());
+        close(fd);
+    }
+    closedir(entries);
 }
 
 mode_t newFileMode() {
@@ -123,9 +172,21 @@ FileOutcome replaceFile(const std::string& path, const FileWriter& write) {
     struct stat old {};
     const bool existed = stat(target.c_str(), &old) == 0;
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return failed(FileOutcome::Why::System, errno);
+    removeStaleTemporaries(dir, target.filename().string());
+    const std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary;
+    int fd = -1;
+    // The temporary is locked for as long as this writer lives: see
+    // removeStaleTemporaries.  Another writer's clean-up may take one between
+    // its making and its lock; then it is made anew.
+    for (int attempt = 0;; ++attempt) {
+        temporary = pattern;
+        fd = mkstemp(temporary.data());
+        if (fd < 0) return failed(FileOutcome::Why::System, errno);
+        if (lockFile(fd, LOCK_EX) != 0 || stillNamed(fd, temporary)) break;
+        close(fd);
+        if (attempt == 16) return failed(FileOutcome::Why::System, EAGAIN);
+    }
 
     auto fail = [&](int error) {
         if (fd >= 0) close(fd);
@@ -170,6 +231,16 @@ void removeOwnFile(const std::string& path, const std::string& keep) {
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return;
     if (sameFile(path, keep)) return;
     unlink(path.c_str());
+}
+
+FolderLock::FolderLock(const std::string& folder) {
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) busy_ = errno == EWOULDBLOCK;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace tst

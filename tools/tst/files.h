@@ -41,7 +41,9 @@ FileOutcome checkOutput(const std::string& input, const std::string& path);
 // Replaces the file at `path` (through its links) with what `write` puts
 // into a new file of the same directory, once `write` has succeeded and the
 // data are on disk; the old file's mode is kept.  On failure nothing but the
-// new file is removed and `path` is left as it was.
+// new file is removed and `path` is left as it was.  The new file is the
+// hidden ".NAME.XXXXXX" beside it, locked while this writer lives; those that
+// killed writers of `path` left are removed first.
 using FileWriter = std::function<bool(const std::string& temporaryPath)>;
 FileOutcome replaceFile(const std::string& path, const FileWriter& write);
 FileOutcome replaceFile(const std::string& path, std::string_view bytes);
@@ -49,5 +51,22 @@ FileOutcome replaceFile(const std::string& path, std::string_view bytes);
 // Removes a file the tool itself wrote earlier (or a link of that name),
 // never a directory and never the file at `keep`.
 void removeOwnFile(const std::string& path, const std::string& keep);
+
+// Holds a folder for one writer while it lives: the folder's own lock, so
+// that nothing is left behind by a writer that is killed.  busy() when
+// another writer holds it; a file system without locks holds nothing and is
+// not busy.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
 
 }  // namespace tst

@@ -179,6 +179,8 @@ constexpr Text texts[] = {
      "ใช้ไม่ได้: โปรแกรมจะแจ้งว่าแฟ้มนี้ไม่มีข้อสอบ"},
     {Msg::SumCounts, "{1}, {2}", "ข้อผิดพลาด {1} แห่ง คำเตือน {2} แห่ง"},
     {Msg::SumWritten, "written to {1}", "เขียนลงแฟ้ม {1} แล้ว"},
+    {Msg::SumNotWritten, "{1} not written, as the result has errors (--force writes it all the same)",
+     "ไม่ได้เขียนแฟ้ม {1} เพราะผลมีข้อผิดพลาด (ใส่ --force เพื่อเขียนทั้งที่มีข้อผิดพลาด)"},
 
     {Msg::EncodeNoCode, "{1} has no code in the font; nothing written",
      "อักขระ {1} ไม่มีรหัสในฟอนต์ของโปรแกรม จึงไม่ได้เขียนแฟ้ม"},
@@ -225,6 +227,8 @@ constexpr Text texts[] = {
     {Msg::PreviewNothing, "no question to show", "ไม่มีข้อสอบให้แสดง"},
     {Msg::PreviewNoPictures, "the program refuses this file: no pictures, only index.html written to {1}",
      "โปรแกรมจะไม่รับแฟ้มนี้ จึงไม่มีภาพ เขียนเฉพาะ index.html ลงใน {1}"},
+    {Msg::PreviewBusy, "another preview is writing into this folder; nothing written (try again once it is done)",
+     "มีการแสดงตัวอย่างอีกงานหนึ่งกำลังเขียนลงโฟลเดอร์นี้ จึงไม่ได้เขียนแฟ้ม (ลองใหม่เมื่องานนั้นเสร็จ)"},
 
     {Msg::UsageHead, "usage: khosop-tst COMMAND ARGUMENTS\n", "วิธีใช้: khosop-tst คำสั่ง แฟ้มและตัวเลือกของคำสั่ง\n"},
     {Msg::CheckArguments, "FILE...", "แฟ้ม..."},
@@ -235,12 +239,14 @@ constexpr Text texts[] = {
      "ตรวจว่าโปรแกรมจะอ่านแฟ้มข้อสอบแต่ละแฟ้มอย่างไร แจ้งเป็น\n"
      "แฟ้ม:บรรทัด: ข้อผิดพลาด: ... หรือ แฟ้ม:บรรทัด: คำเตือน: ...\n"
      "แล้วสรุปแฟ้มละหนึ่งบรรทัด"},
-    {Msg::EncodeArguments, "IN.txt OUT.TST", "IN.txt OUT.TST"},
+    {Msg::EncodeArguments, "IN.txt OUT.TST [--force]", "IN.txt OUT.TST [--force]"},
     {Msg::EncodeSummary,
-     "UTF-8 to the font's code with CR LF line ends, then check\n"
-     "the result as check does (messages name IN.txt)",
+     "UTF-8 to the font's code with CR LF line ends, checked as\n"
+     "check does (messages name IN.txt); a result with errors is\n"
+     "not written unless --force",
      "แปลง UTF-8 เป็นรหัสอักษรของโปรแกรม ขึ้นบรรทัดด้วย CR LF\n"
-     "แล้วตรวจผลแบบเดียวกับ check (ข้อความอ้างถึง IN.txt)"},
+     "แล้วตรวจแบบเดียวกับ check (ข้อความอ้างถึง IN.txt) ผลที่มี\n"
+     "ข้อผิดพลาดจะไม่ถูกเขียน เว้นแต่ใส่ --force"},
     {Msg::DecodeArguments, "FILE.TST", "แฟ้ม.TST"},
     {Msg::DecodeSummary, "the font's code to UTF-8 on standard output",
      "แปลงรหัสอักษรของโปรแกรมเป็น UTF-8 ออกทางเอาต์พุตมาตรฐาน"},

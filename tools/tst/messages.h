@@ -93,6 +93,7 @@ enum class Msg : uint16_t {
     SumRefused,
     SumCounts,
     SumWritten,
+    SumNotWritten,
     // encode
     EncodeNoCode,
     EncodeBadUtf8,
@@ -124,6 +125,7 @@ enum class Msg : uint16_t {
     PreviewPage,
     PreviewNothing,
     PreviewNoPictures,
+    PreviewBusy,
     // usage: the head, each command's arguments and summary, the foot
     UsageHead,
     CheckArguments,

@@ -135,6 +135,13 @@ bool writePreview(const std::string& fileName, const std::string& outDir, const 
         err << outDir << ": " << say(language, Msg::Error) << ": " << say(language, Msg::DirectoryUnwritable) << '\n';
         return false;
     }
+    // One preview at a time writes into a folder: two would leave an index
+    // naming the other's pictures, or none.
+    const FolderLock owned(outDir);
+    if (owned.busy()) {
+        err << outDir << ": " << say(language, Msg::Error) << ": " << say(language, Msg::PreviewBusy) << '\n';
+        return false;
+    }
     // Nothing it writes may replace the file it shows.
     for (int q = 0; q <= MaxQuestions; ++q) {
         const std::string path = q == 0 ? index : (dir / previewPictureName(q, result.kind)).string();

@@ -4,10 +4,12 @@
 #include "bios_key_table.h"
 #include "host.h"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
@@ -25,6 +27,8 @@ namespace {
 using namespace std::chrono;
 
 constexpr int ScriptEndStatus = 75;
+// A tone log or a screenshot that could not be written (EX_IOERR).
+constexpr int OutputLostStatus = 74;
 
 // A setting from the environment; unset and empty both mean "not given".
 std::string_view setting(const char* name) {
@@ -182,6 +186,8 @@ struct PlannedFault {
     bool used = false;
 };
 
+constexpr uint8_t MaxFaultCode = 255 - 150;
+
 std::vector<PlannedFault> parseFaults(std::string_view text) {
     std::vector<PlannedFault> faults;
     if (text.empty()) return faults;
@@ -212,8 +218,10 @@ std::vector<PlannedFault> parseFaults(std::string_view text) {
         else refuse("OPERATION must be open, create, read or write");
         if (fields[1].empty()) refuse("NAME is empty");
         f.name = fields[1];
+        // A fault nobody answers ends the run as run-time error 150 + CODE,
+        // which is its exit status: beyond 255 it would wrap round.
         auto code = number<uint8_t>(fields[2]);
-        if (!code) refuse("CODE must be a number 0..255");
+        if (!code || *code > MaxFaultCode) refuse("CODE must be a number 0..105 (run-time error 150 + CODE)");
         auto drive = number<uint8_t>(fields[3]);
         if (!drive) refuse("DRIVE must be a number 0..255 (0 = A)");
         std::optional<uint8_t> flags = uint8_t{0};
@@ -274,6 +282,7 @@ private:
     void writeShot(const std::string& path, const char* origin);
     void writeFinalShot();
     void closeToneLog();
+    void toneLogFailed();
 
     std::deque<ScriptItem> script_;
     uint64_t headSinceMs_ = 0;  // when the head of the script became the head
@@ -284,6 +293,8 @@ private:
     uint64_t idleLimit_ = 60000;
     uint64_t idleTests_ = 0;
     std::FILE* toneLog_ = nullptr;
+    std::string toneLogPath_;
+    bool outputLost_ = false;  // a tone log or a screenshot that could not be written
     uint32_t toneHz_ = 0;
     std::vector<PlannedFault> faults_;
     uint64_t startGeneration_ = 0;
@@ -301,6 +312,7 @@ HeadlessHost::HeadlessHost() {
     screenshot_ = setting("KHOSOP_SCREENSHOT");
     if (std::string tones(setting("KHOSOP_TONES")); !tones.empty()) {
         toneLog_ = std::fopen(tones.c_str(), "w");
+        toneLogPath_ = tones;
         if (toneLog_ == nullptr) bad("KHOSOP_TONES", "cannot write the file", tones);
     }
     startGeneration_ = graph::visibleScreen().generation;
@@ -371,9 +383,20 @@ void HeadlessHost::tone(uint32_t hz) {
     if (hz == toneHz_) return;
     toneHz_ = hz;
     if (toneLog_ == nullptr) return;
-    std::fprintf(toneLog_, "%llu %lu\n", static_cast<unsigned long long>(clockMs_), static_cast<unsigned long>(hz));
     // A run that dies still leaves what it played.
-    std::fflush(toneLog_);
+    if (std::fprintf(toneLog_, "%llu %lu\n", static_cast<unsigned long long>(clockMs_),
+                     static_cast<unsigned long>(hz)) < 0 ||
+        std::fflush(toneLog_) != 0)
+        toneLogFailed();
+}
+
+// Said once; the log is given up and the run ends with OutputLostStatus.
+void HeadlessHost::toneLogFailed() {
+    const int err = errno;
+    std::fprintf(stderr, "khosop: KHOSOP_TONES: cannot write \"%s\": %s\n", toneLogPath_.c_str(), std::strerror(err));
+    std::fclose(toneLog_);
+    toneLog_ = nullptr;
+    outputLost_ = true;
 }
 
 std::optional<Fault> HeadlessHost::takeFault(FileOperation op, const char* name) {
@@ -393,10 +416,13 @@ void HeadlessHost::scriptEnded() {
     throw dos::ProgramExit{ScriptEndStatus};
 }
 
+// An output that could not be written makes the run's status
+// OutputLostStatus, whatever its own: what the run was for is lost.
 void HeadlessHost::finish(int status) {
     (void)status;
     writeFinalShot();
     closeToneLog();
+    if (outputLost_) throw dos::ProgramExit{OutputLostStatus};
 }
 
 void HeadlessHost::writeFinalShot() {
@@ -410,13 +436,26 @@ void HeadlessHost::writeShot(const std::string& path, const char* origin) {
     // Graphics never started: there is no page to show, so no file is written.
     if (!view.graphicsOn && view.generation == startGeneration_) return;
     std::string error;
-    if (!writeScreenPng(path, view, error))
+    if (!writeScreenPng(path, view, error)) {
         std::fprintf(stderr, "khosop: %s: cannot write \"%s\": %s\n", origin, path.c_str(), error.c_str());
+        outputLost_ = true;
+    }
 }
 
 void HeadlessHost::closeToneLog() {
-    if (toneLog_ != nullptr) std::fclose(toneLog_);
+    if (toneLog_ == nullptr) return;
+    if (std::ferror(toneLog_) != 0 || std::fflush(toneLog_) != 0) {
+        toneLogFailed();
+        return;
+    }
+    std::FILE* log = toneLog_;
     toneLog_ = nullptr;
+    if (std::fclose(log) != 0) {
+        const int err = errno;
+        std::fprintf(stderr, "khosop: KHOSOP_TONES: cannot write \"%s\": %s\n", toneLogPath_.c_str(),
+                     std::strerror(err));
+        outputLost_ = true;
+    }
 }
 
 }  // namespace

@@ -204,3 +204,28 @@ TEST(MainMenu, MonochromeHighlightIsTheInvertedItem) {
     // The rest of the item row is the same in both.
     EXPECT_EQ(a.at(200, 50), b.at(200, 50));
 }
+
+// A tone log or a screenshot the run cannot write (a full disk, a folder that
+// is not there) is said on standard error, and the run ends with status 74
+// whatever its own end, so that a lost output is never taken for a pass.
+TEST(StartUp, AnOutputThatCannotBeWrittenIsSaidAndEndsWithStatus74) {
+    struct Case {
+        const char* variable;
+        std::map<std::string, std::string> env;
+    };
+    const Case cases[] = {
+        {"KHOSOP_TONES", {{"KHOSOP_TONES", "/dev/full"}}},
+        {"KHOSOP_SCREENSHOT", {{"KHOSOP_SCREENSHOT", "/dev/full"}}},
+        {"KHOSOP_SCREENSHOT", {{"KHOSOP_SCREENSHOT", "no/such/folder/s.png"}}},
+        {"shot", {{"KHOSOP_KEYS", afterTune("shot:/dev/full Esc Esc")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env.begin()->second);
+        fs::path d = dirWithPicture("lost_output");
+        auto env = c.env;
+        env.emplace("KHOSOP_KEYS", afterTune("Esc Esc"));
+        RunResult r = runKhosop(d, env);
+        EXPECT_EQ(r.status, 74) << r.err;
+        EXPECT_NE(r.err.find(std::string("khosop: ") + c.variable + ": cannot write"), std::string::npos) << r.err;
+    }
+}

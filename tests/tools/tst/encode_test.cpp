@@ -130,4 +130,39 @@ TEST(Encode, ChecksWhatItWrote) {
         << r.out;
 }
 
+// A result with errors is a test the program would refuse or show wrongly:
+// nothing is written (an earlier output stays as it was) unless --force.
+TEST(Encode, WritesNoResultWithErrorsUnlessForced) {
+    fs::path dir = scratchDir("tst_encode_withheld");
+    const std::string bad = (dir / "bad.txt").string();
+    writeFile(bad, "One\nA. one\nB. two\nC. three\n\n\n\n\n\nB\n\n");
+    struct Case {
+        std::vector<std::string> extra;
+        const char* before;  // OUT.TST's bytes before the run; nullptr: none
+        bool written;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{}, nullptr, false, "not written, as the result has errors (--force writes it all the same)"},
+        {{}, "old", false, "not written, as the result has errors (--force writes it all the same)"},
+        {{"--force"}, nullptr, true, "written to "},
+        {{"--force"}, "old", true, "written to "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extra.empty() ? "" : "--force ") + (c.before != nullptr ? "over an old file" : ""));
+        const fs::path out = dir / "OUT.TST";
+        fs::remove(out);
+        if (c.before != nullptr) writeFile(out, c.before);
+        std::vector<std::string> args = {"encode", bad, out.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ToolResult r = runTst(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.out.find(bad + ":11: error: empty line where question 2 should begin"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.summary), std::string::npos) << r.out;
+        if (c.written) EXPECT_EQ(readFile(out).rfind("One\r\n", 0), 0u);
+        else if (c.before != nullptr) EXPECT_EQ(readFile(out), c.before);
+        else EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 }  // namespace

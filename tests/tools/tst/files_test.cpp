@@ -1,7 +1,9 @@
 // khosop-tst and the files around it: what it writes replaces a file only
 // once complete, what it did not make it never removes, its own input it never
 // overwrites, and what it reads is bounded and never blocks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,7 +144,8 @@ TEST_F(SmallDisk, AWriteThatDoesNotFitKeepsTheOldFile) {
     writeFile(dir_ / "big.txt", big);
     writeFile(mountPoint_ / "OUT.TST", "kept");
     writeFile(mountPoint_ / "filler", std::string(50000, 'x'));
-    ToolResult r = runTst({"encode", (dir_ / "big.txt").string(), (mountPoint_ / "OUT.TST").string()});
+    // Its lines are no test: --force has it written all the same.
+    ToolResult r = runTst({"encode", (dir_ / "big.txt").string(), (mountPoint_ / "OUT.TST").string(), "--force"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find((mountPoint_ / "OUT.TST").string() + ": error: cannot be written"), std::string::npos)
         << r.err;
@@ -229,6 +232,69 @@ TEST(ToolPreview, ALaterShorterPreviewRemovesOnlyItsOwnOlderPictures) {
     EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(fs::exists(out / "q01.png"));
     EXPECT_TRUE(fs::exists(out / "notes.txt"));
+}
+
+// A writer killed half-way leaves its hidden temporary beside the output; the
+// next write of that output removes it, but never one that a living writer
+// holds (locked, as each writer holds its own), nor any other hidden name.
+TEST(ToolOutput, TheNextWriteRemovesTheTemporariesOfKilledWritersOnly) {
+    struct Case {
+        const char* name;
+        bool held;  // by a writer that is still writing
+        bool removed;
+    };
+    const Case cases[] = {
+        {".OUT.TST.a1B2c3", false, true},   {".OUT.TST.Zz09yx", false, true},  {".OUT.TST.x9y8z7", true, false},
+        {".OUT.TST.a1B2c3d", false, false}, {".OUT.TST.a1-2c3", false, false}, {".OTHER.TST.a1b2c3", false, false},
+        {"OUT.TST.a1b2c3", false, false},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.command);
+        fs::path dir = scratchDir("tst_stale_temporaries");
+        writeFile(dir / "in.txt", *w.text);
+        std::vector<int> held;
+        for (const Case& c : cases) {
+            writeFile(dir / c.name, "half");
+            if (!c.held) continue;
+            int fd = open((dir / c.name).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(flock(fd, LOCK_EX), 0);
+            held.push_back(fd);
+        }
+        ToolResult r = runTst({w.command, (dir / "in.txt").string(), (dir / "OUT.TST").string()});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+        for (int fd : held) close(fd);
+    }
+}
+
+// While one preview writes into a folder (and holds its lock), a second into
+// the same folder writes nothing there and says why; once the first is done,
+// it may.
+TEST(ToolPreview, ASecondPreviewIntoAFolderBeingWrittenWritesNothing) {
+    fs::path dir = scratchDir("tst_preview_busy");
+    writeFile(dir / "TWO.TST", record("One") + record("Two"));
+    fs::path out = dir / "out";
+    fs::create_directory(out);
+    int first = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(first, LOCK_EX), 0);
+    struct Case {
+        const char* lang;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"C", ": error: another preview is writing into this folder; nothing written"},
+        {"th_TH.UTF-8", ": ข้อผิดพลาด: มีการแสดงตัวอย่างอีกงานหนึ่งกำลังเขียนลงโฟลเดอร์นี้"},
+    };
+    for (const Case& c : cases) {
+        ToolResult r = runTst({"preview", (dir / "TWO.TST").string(), out.string()}, {{"LANG", c.lang}});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(out.string() + c.message), std::string::npos) << r.err;
+        EXPECT_EQ(namesIn(out), std::vector<std::string>{});
+    }
+    close(first);
+    ToolResult r = runTst({"preview", (dir / "TWO.TST").string(), out.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"index.html", "q01.png", "q02.png"}));
 }
 
 }  // namespace

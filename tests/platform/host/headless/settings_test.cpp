@@ -180,9 +180,9 @@ TEST_F(HeadlessTest, WriteFaultsNameTheFileTheServicePutsIntoAFolder) {
 }
 
 TEST_F(HeadlessTest, BadFaultEntriesAreSettingErrorsNamingThem) {
-    for (const char* bad :
-         {"erase:X.TST:0:1", "open::0:1", "open:X.TST:256:1", "open:X.TST:zz:1", "open:X.TST:0", "open:X.TST:0:1:2:3",
-          "open:X.TST:0:1:-1", "open:X.TST:0:A", "OPEN:X.TST:0:1", "open:X.TST:0:1:300", ""}) {
+    for (const char* bad : {"erase:X.TST:0:1", "open::0:1", "open:X.TST:256:1", "open:X.TST:106:2", "open:X.TST:255:2",
+                            "open:X.TST:zz:1", "open:X.TST:0", "open:X.TST:0:1:2:3", "open:X.TST:0:1:-1",
+                            "open:X.TST:0:A", "OPEN:X.TST:0:1", "open:X.TST:0:1:300", ""}) {
         SCOPED_TRACE(bad);
         std::string message = settingError({{"KHOSOP_FAULTS", std::string("read:Y.TST:2:2,") + bad}});
         EXPECT_NE(message.find("KHOSOP_FAULTS"), std::string::npos) << message;
