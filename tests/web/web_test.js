@@ -38,11 +38,12 @@ function fileNamed(name, bytes) {
   return file;
 }
 
-async function drop(page, file) {
+// A page in the background draws no frames: waits there poll (polling: ms).
+async function drop(page, file, polling = 'raf') {
   const before = await page.evaluate(() => window.khosopState.addsDone);
   const input = await page.$('#pick');
   await input.uploadFile(file);
-  await page.waitForFunction((n) => window.khosopState.addsDone > n, { timeout: 30000 }, before);
+  await page.waitForFunction((n) => window.khosopState.addsDone > n, { timeout: 30000, polling }, before);
   return s.stateOf(page);
 }
 
@@ -366,6 +367,58 @@ test('built for the browser, the headless host writes the native build\'s screen
     assert.deepStrictEqual([web.width, web.height], [native.width, native.height]);
     assert.ok(Buffer.from(web.pixels).equals(Buffer.from(native.pixels)), 'the same colour numbers');
     assert.ok(web.palette.equals(native.palette), 'the same palette');
+  } finally {
+    await context.close();
+  }
+});
+
+// Clicks the Remove button of name in the page's list; resolves once it is done.
+async function removeListed(page, name) {
+  await page.evaluate((n) => {
+    for (const li of document.querySelectorAll('#list li'))
+      if (li.firstChild.textContent === n) li.querySelector('button').click();
+  }, name);
+  await page.waitForFunction((n) => !window.khosopState.files.includes(n) && !window.khosopState.unusable.includes(n) &&
+    window.khosopState.saving === 0, { timeout: 30000, polling: 50 }, name);
+}
+
+test('two tabs: each adds and removes its own file without losing the other\'s, and each list follows', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const tabs = { A: await s.openPage(context, served.url + 'index.html'),
+                   B: await s.openPage(context, served.url + 'index.html') };
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    const add = (tab, name) => drop(tabs[tab], fileNamed(name + '.TST', math), 50);
+    // Steps (tab, + add or - remove, name; several at once), and the list after them.
+    const steps = [
+      [[['A', '+', 'GOOD']], ['GOOD.TST']],
+      [[['B', '+', 'QUIZ']], ['GOOD.TST', 'QUIZ.TST']],
+      [[['A', '-', 'GOOD.TST'], ['B', '+', 'ONE']], ['ONE.TST', 'QUIZ.TST']],
+      [[['B', '-', 'QUIZ.TST'], ['A', '+', 'TWO']], ['ONE.TST', 'TWO.TST']],
+      [[['A', '+', 'QUIZ'], ['B', '+', 'GOOD'], ['A', '-', 'ONE.TST']], ['GOOD.TST', 'QUIZ.TST', 'TWO.TST']],
+    ];
+    for (const [ops, expected] of steps) {
+      const what = JSON.stringify(ops);
+      const byTab = {};
+      for (const [tab, op, name] of ops) {
+        byTab[tab] = (byTab[tab] || Promise.resolve()).then(() => (op === '+' ? add(tab, name) : removeListed(tabs[tab], name)));
+      }
+      await Promise.all(Object.values(byTab));
+      const fresh = await s.openPage(context, served.url + 'index.html');
+      assert.deepStrictEqual((await s.stateOf(fresh)).files, expected, 'a new tab after ' + what);
+      await fresh.close();
+      for (const [tab, page] of Object.entries(tabs)) {
+        await page.waitForFunction((list) => window.khosopState.saving === 0 &&
+          JSON.stringify(window.khosopState.files) === list, { timeout: 10000, polling: 50 }, JSON.stringify(expected))
+          .catch(async () => assert.deepStrictEqual((await s.stateOf(page)).files, expected, 'tab ' + tab + ' after ' + what));
+      }
+    }
+    // The running program of the other tab has the file at once.
+    await tabs.B.bringToFront();
+    await s.start(tabs.B);
+    await add('A', 'LATE');
+    await tabs.B.waitForFunction(() => window.khosopState.files.includes('LATE.TST'), { timeout: 10000, polling: 50 });
+    assert.ok(await tabs.B.evaluate(() => window.khosopState.program.FS.analyzePath('/khosop/LATE.TST').exists));
   } finally {
     await context.close();
   }

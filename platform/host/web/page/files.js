@@ -3,15 +3,19 @@
 // shown as the tool prints them), kept in the browser (storage.js) until
 // removed from the list, and put into the program's directory of each run
 // (and of the running one at once), where one takes a sample's place.
-// Published: files (the kept names, sorted), report and refused (the last
-// file's messages, and whether it was refused), addsDone (files handled).
+// Another tab's change reaches this one's list and running program.
+// Published: files (the kept names, sorted), unusable (entries kept that
+// are not files the program can take: listed apart, for Remove), report
+// and refused (the last file's messages, and whether it was refused),
+// addsDone (files handled), savedLoads (the files loaded again after
+// another tab changed them).
 (function () {
   const { $, state, thai, say } = khosop;
   const { SavedDir } = khosop.storage;
   const { ProgramDir } = khosop.host;
   const ImportDir = '/import';
   const MaxFileBytes = 256 * 1024;
-  Object.assign(state, { files: [], report: '', refused: false, addsDone: 0 });
+  Object.assign(state, { files: [], unusable: [], report: '', refused: false, addsDone: 0, savedLoads: 0 });
 
   const checkerFS = () => khosop.checker.FS;
   const savedNames = () => khosop.storage.savedNames(checkerFS());
@@ -32,17 +36,63 @@
     const list = $('list');
     list.textContent = '';
     state.files = savedNames();
-    for (const name of state.files) {
+    const item = (name, usable) => {
       const item = document.createElement('li');
       const label = document.createElement('span');
       label.textContent = name;
+      if (!usable) {
+        item.className = 'unusable';
+        label.title = say('not a file the program can use', 'ไม่ใช่แฟ้มที่โปรแกรมใช้ได้');
+      }
       const remove = document.createElement('button');
       remove.type = 'button';
       remove.textContent = say('Remove', 'ลบ');
       remove.addEventListener('click', () => removeFile(name));
       item.append(label, remove);
       list.append(item);
+    };
+    for (const name of state.files) item(name, true);
+    for (const name of state.unusable) item(name, false);
+  }
+
+  // What the browser keeps that the program cannot take: said once, listed for Remove.
+  function setUnusable(names) {
+    const before = state.unusable.join('/');
+    state.unusable = names;
+    if (names.length && names.join('/') !== before) {
+      khosop.notice(say('Kept in this browser but not a file the program can use (left out): ' + names.join(', ') +
+                        '. Remove it from the list.',
+                        'มีสิ่งที่เก็บไว้ในเบราว์เซอร์แต่โปรแกรมใช้ไม่ได้ (ไม่ได้ใส่ให้โปรแกรม): ' + names.join(', ') +
+                        ' ลบออกจากรายการได้'));
     }
+  }
+
+  // The program's directory's copy of a name as /saved, or the sample, now has it.
+  function placeCurrent(name) {
+    const FS = checkerFS();
+    if (savedNames().includes(name)) placeInProgram(name, FS.readFile(SavedDir + '/' + name));
+    else placeInProgram(name, shippedNames().includes(name) ? FS.readFile(ProgramDir + '/' + name) : null);
+  }
+
+  // After another tab changed the files: this tab's list and running program follow.
+  let reloading = Promise.resolve();
+  function reload() {
+    reloading = reloading.then(async () => {
+      const FS = checkerFS();
+      const before = new Map(savedNames().map((n) => [n, FS.readFile(SavedDir + '/' + n)]));
+      let unusable;
+      try { unusable = await khosop.storage.reloadSaved(FS); } catch (e) { return; }
+      const after = savedNames();
+      const same = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
+      for (const name of new Set([...before.keys(), ...after])) {
+        if (!before.has(name) || !after.includes(name) || !same(before.get(name), FS.readFile(SavedDir + '/' + name)))
+          placeCurrent(name);
+      }
+      setUnusable(unusable);
+      showList();
+      state.savedLoads += 1;
+    });
+    return reloading;
   }
 
   // In the running program's directory too, so that its file list shows it at once.
@@ -55,14 +105,19 @@
     } catch (e) { /* not there */ }
   }
 
-  function removeFile(name) {
-    try { checkerFS().unlink(SavedDir + '/' + name); } catch (e) { return; }
+  async function removeFile(name) {
+    try {
+      await khosop.storage.removeSaved(checkerFS(), name);
+    } catch (e) {
+      khosop.notice(say(name + ' could not be removed from this browser: ' + e,
+                        'ลบ ' + name + ' ออกจากเบราว์เซอร์ไม่ได้: ' + e));
+      return;
+    }
+    state.unusable = state.unusable.filter((n) => n !== name);
     // A sample of the same name comes back.
-    const shipped = shippedNames().includes(name) ? checkerFS().readFile(ProgramDir + '/' + name) : null;
-    placeInProgram(name, shipped);
+    placeCurrent(name);
     showList();
     khosop.notice(say('Removed ' + name + '.', 'ลบ ' + name + ' แล้ว'));
-    return khosop.storage.keepSaved(checkerFS());
   }
 
   // The name the program will know the file by, or null (rules.js: the
@@ -137,12 +192,18 @@
       return false;
     }
     const replaced = savedNames().includes(target.name) || shippedNames().includes(target.name);
-    FS.writeFile(SavedDir + '/' + target.name, result);
+    try {
+      await khosop.storage.putSaved(FS, target.name, result);
+    } catch (e) {
+      showReport(report + say('\nNothing was added: it could not be kept in this browser (' + e + ').',
+                              '\nไม่ได้เพิ่มแฟ้ม: เก็บไว้ในเบราว์เซอร์นี้ไม่ได้ (' + e + ')'), true);
+      return false;
+    }
     placeInProgram(target.name, result);
+    state.unusable = state.unusable.filter((n) => n !== target.name);
     showList();
     showReport(report + say('\nAdded as ' + target.name + (replaced ? ' (in place of the file of that name).' : '.'),
                             '\nเพิ่มเป็น ' + target.name + (replaced ? ' (แทนแฟ้มชื่อเดียวกัน)' : '')), false);
-    await khosop.storage.keepSaved(FS);
     return true;
   }
 
@@ -174,9 +235,11 @@
 
   khosop.files = {
     // At start-up, with the teacher's files kept.
-    open() {
+    open(unusable) {
       checkerFS().mkdir(ImportDir);
+      setUnusable(unusable);
       showList();
+      khosop.storage.onSavedChange(reload);
     },
     // Whether the program will find a test file of this name (kept or a sample).
     has(name) { return savedNames().includes(name) || shippedNames().includes(name); },
@@ -190,7 +253,13 @@
     },
     // Each kept file into a new run's directory.
     placeAll(FS, dir) {
-      for (const name of savedNames()) FS.writeFile(dir + '/' + name, checkerFS().readFile(SavedDir + '/' + name));
+      for (const name of savedNames()) {
+        try {
+          FS.writeFile(dir + '/' + name, checkerFS().readFile(SavedDir + '/' + name));
+        } catch (e) {
+          khosop.notice(say(name + ' could not be given to the program: ' + e, 'ใส่ ' + name + ' ให้โปรแกรมไม่ได้: ' + e));
+        }
+      }
     },
   };
 })();

@@ -35,8 +35,7 @@
     state.checker = c;  // for the figures script: the saved files as the tool wrote them
     khosop.rules.use(c);
     khosop.screen.layout();
-    await khosop.storage.openSaved(c.FS);
-    khosop.files.open();
+    khosop.files.open(await khosop.storage.openSaved(c.FS));
     khosop.host.chooseTest();
     khosop.teacher.open();
     state.phase = 'start';
