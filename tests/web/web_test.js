@@ -423,3 +423,52 @@ test('two tabs: each adds and removes its own file without losing the other\'s, 
     await context.close();
   }
 });
+
+test('kept entries the program cannot take (a folder, no contents, another kind) are left out with one notice; ' +
+     'the program starts; Remove deletes each', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    let page = await s.openPage(context, served.url + 'index.html');
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    // As IDBFS keeps /saved: one entry a path.
+    const entries = [
+      ['/saved/GOOD.TST', { mode: 0o100666, contents: [...math] }],
+      ['/saved/DIR', { mode: 0o40777 }],
+      ['/saved/DIR/IN.TST', { mode: 0o100666, contents: [...math] }],
+      ['/saved/EMPTY.TST', { mode: 0o100666 }],
+      ['/saved/LINK.TST', { mode: 0o120777, contents: [...math] }],
+      ['/saved/TEXT.TST', { mode: 0o100666, contents: 'not bytes' }],
+    ];
+    await page.evaluate((list) => new Promise((resolve, reject) => {
+      const r = indexedDB.open('/saved');
+      r.onsuccess = () => {
+        const t = r.result.transaction('FILE_DATA', 'readwrite');
+        for (const [key, e] of list) {
+          const value = { timestamp: new Date(), mode: e.mode };
+          if (Array.isArray(e.contents)) value.contents = new Uint8Array(e.contents);
+          else if (e.contents !== undefined) value.contents = e.contents;
+          t.objectStore('FILE_DATA').put(value, key);
+        }
+        t.oncomplete = () => { r.result.close(); resolve(); };
+        t.onerror = () => reject(t.error);
+      };
+      r.onerror = () => reject(r.error);
+    }), entries);
+    const unusable = ['DIR', 'EMPTY.TST', 'LINK.TST', 'TEXT.TST'];
+    page = await s.openPage(context, served.url + 'index.html');
+    let st = await s.stateOf(page);
+    assert.deepStrictEqual(st.files, ['GOOD.TST']);
+    assert.deepStrictEqual(await page.evaluate(() => window.khosopState.unusable), unusable);
+    assert.strictEqual(st.notices.length, 1, st.notices.join('\n'));
+    assert.match(st.notices[0], /not a file the program can use.*DIR, EMPTY\.TST, LINK\.TST, TEXT\.TST/);
+    await s.start(page);
+    assert.ok(await page.evaluate(() => window.khosopState.program.FS.analyzePath('/khosop/GOOD.TST').exists));
+    for (const name of unusable) await removeListed(page, name);
+    page = await s.openPage(context, served.url + 'index.html');
+    st = await s.stateOf(page);
+    assert.deepStrictEqual([st.files, await page.evaluate(() => window.khosopState.unusable), st.notices],
+      [['GOOD.TST'], [], []]);
+  } finally {
+    await context.close();
+  }
+});
