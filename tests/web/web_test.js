@@ -241,23 +241,33 @@ test('added files stay across a reload until removed; the program ends on its en
   }
 });
 
-test('names: the program\'s own rule takes 8 letters, digits, - or _ and no more, and ?test= finds them', async () => {
+// The choice dialog types letters and digits only and looks up no name
+// shorter than two: a name it cannot take is refused (- and _ were taken
+// once, and such a file was listed but could not be chosen).
+test('names: the program\'s own rule takes 2 to 8 letters or digits, as the choice dialog types them, and ' +
+     '?test= finds them', async () => {
   const context = await browser.createBrowserContext();
   try {
     let page = await s.openPage(context, served.url + 'index.html');
-    let st = await drop(page, fileNamed('ab-cd_ef.txt', tiny));
-    assert.deepStrictEqual(st.files, ['AB-CD_EF.TST'], st.report);
-    st = await drop(page, fileNamed('abcdefghi.txt', tiny));
-    assert.strictEqual(st.refused, true);
-    assert.match(st.report, /at most 8 letters/);
-    st = await drop(page, fileNamed('x.y.TST.txt', tiny));
-    assert.match(st.report, /at most 8 letters/);
-    assert.deepStrictEqual(st.files, ['AB-CD_EF.TST']);
+    const cases = [
+      ['ab12cd34.txt', 'AB12CD34.TST'], ['q1.tst', 'Q1.TST'],
+      ['ab-cd.txt', null], ['a_b.TST', null], ['x.txt', null], ['abcdefghi.txt', null], ['x.y.TST.txt', null],
+    ];
+    let st;
+    for (const [name, added] of cases) {
+      st = await drop(page, fileNamed(name, tiny));
+      assert.strictEqual(st.refused, !added, name + ': ' + st.report);
+      if (added) assert.ok(st.files.includes(added), name + ': ' + st.report);
+      else assert.match(st.report, /at most 8 letters or digits/, name);
+    }
+    assert.deepStrictEqual(st.files, ['AB12CD34.TST', 'Q1.TST']);
 
-    page = await s.openPage(context, served.url + 'index.html?test=ab-cd_ef');
-    assert.deepStrictEqual((await s.stateOf(page)).notices, [], 'AB-CD_EF.TST is known');
-    page = await s.openPage(context, served.url + 'index.html?test=abcdefghi');
-    assert.match((await s.stateOf(page)).notices.join('\n'), /There is no test file "abcdefghi"/);
+    for (const [test, known] of [['ab12cd34', true], ['q1', true], ['ab-cd', false], ['abcdefghi', false]]) {
+      page = await s.openPage(context, served.url + 'index.html?test=' + test);
+      const notices = (await s.stateOf(page)).notices.join('\n');
+      if (known) assert.strictEqual(notices, '', test + ' is known');
+      else assert.match(notices, new RegExp('There is no test file "' + test + '"'));
+    }
   } finally {
     await context.close();
   }

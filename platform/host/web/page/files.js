@@ -150,9 +150,10 @@
     const refuse = (text) => { showReport(file.name + ': ' + text, true); return false; };
     const target = programName(file.name);
     if (!target) {
-      return refuse(say('not added: the program can only use a name of at most 8 letters, digits, - or _ ' +
-                        'ending in .TST (or a source NAME.txt or NAME.TST.txt, which becomes NAME.TST).',
-                        'ไม่ได้เพิ่ม: ชื่อแฟ้มต้องยาวไม่เกิน 8 ตัว (ตัวอักษร ตัวเลข - หรือ _) ลงท้ายด้วย .TST ' +
+      return refuse(say('not added: the program can only use a name of at least 2 and at most 8 letters or digits ' +
+                        '(the choice dialog types no other) ending in .TST (or a source NAME.txt or NAME.TST.txt, ' +
+                        'which becomes NAME.TST).',
+                        'ไม่ได้เพิ่ม: ชื่อแฟ้มต้องยาว 2 ถึง 8 ตัว (ตัวอักษรหรือตัวเลขเท่านั้น ช่องเลือกแฟ้มพิมพ์อย่างอื่นไม่ได้) ลงท้ายด้วย .TST ' +
                         '(หรือแฟ้มต้นฉบับ NAME.txt / NAME.TST.txt ซึ่งจะเป็น NAME.TST)'));
     }
     if (file.size > MaxFileBytes) {
