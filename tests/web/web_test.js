@@ -482,3 +482,29 @@ test('kept entries the program cannot take (a folder, no contents, another kind)
     await context.close();
   }
 });
+
+test('a UTF-8 source saved as NAME.TST is converted as NAME.txt, and the report says so', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    const cases = [
+      // the file, its bytes, what the report says
+      ['SRC.TST', tiny, /SRC\.TST is a UTF-8 text \(a source\), not a test file: converted as SRC\.txt[^]*2 questions/],
+      ['aik.tst', 'ข้อใดเป็นสีของท้องฟ้า\nA. สีฟ้า\nB. สีดำ\nC. สีแดง\nANSWER: A\n', /aik\.tst is a UTF-8 text[^]*1 question/],
+      ['KEPT.TST', math, /^(?![^]*UTF-8 text)[^]*13 questions/],
+    ];
+    for (const [name, bytes, report] of cases) {
+      const st = await drop(page, fileNamed(name, bytes));
+      assert.strictEqual(st.refused, false, name + ': ' + st.report);
+      assert.match(st.report, report, name);
+    }
+    const files = await page.evaluate(() => window.khosopState.files);
+    assert.deepStrictEqual(files, ['AIK.TST', 'KEPT.TST', 'SRC.TST']);
+    // Converted: the program reads it as a test file of its own code.
+    const src = await page.evaluate(() => Array.from(window.khosopState.checker.FS.readFile('/saved/SRC.TST')));
+    assert.notDeepStrictEqual(Buffer.from(src), Buffer.from(tiny));
+  } finally {
+    await context.close();
+  }
+});

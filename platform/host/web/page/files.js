@@ -144,6 +144,13 @@
     return control > 8 && control * 50 > bytes.length;
   }
 
+  // A source in UTF-8 with Thai in it: a test file is never valid UTF-8 with Thai letters.
+  function isThaiUtf8(bytes) {
+    let text;
+    try { text = new TextDecoder('utf-8', { fatal: true }).decode(bytes); } catch (e) { return false; }
+    return /[\u0E01-\u0E5B]/.test(text);
+  }
+
   let imports = 0;
 
   async function addFile(file) {
@@ -168,6 +175,15 @@
       return refuse(say('not added: this is not a text file or a test file.',
                         'ไม่ได้เพิ่ม: แฟ้มนี้ไม่ใช่แฟ้มข้อความหรือแฟ้มข้อสอบ'));
     }
+    // A source saved as NAME.TST is converted as the source NAME.txt it is.
+    let given = file.name, note = '';
+    if (/\.TST$/i.test(file.name) && isThaiUtf8(bytes)) {
+      given = file.name.slice(0, -4) + '.txt';
+      note = say(file.name + ' is a UTF-8 text (a source), not a test file: converted as ' + given +
+                 '. Name such a file ' + given + '.\n',
+                 file.name + ' เป็นแฟ้มข้อความ UTF-8 (แฟ้มต้นฉบับ) ไม่ใช่แฟ้มข้อสอบ: แปลงเป็นแฟ้มต้นฉบับ ' + given +
+                 ' (ควรตั้งชื่อแฟ้มแบบนี้ว่า ' + given + ')\n');
+    }
     const checker = khosop.checker;
     const FS = checker.FS;
     // The tool reads the file by the name the teacher gave it, so its messages name that file.
@@ -177,11 +193,11 @@
     const output = target.name;
     let status, report, result = null;
     try {
-      FS.writeFile(dir + '/' + file.name, bytes);
+      FS.writeFile(dir + '/' + given, bytes);
       FS.chdir(dir);
       status = checker.ccall('khosop_import', 'number', ['string', 'string', 'string', 'number'],
-                             ['auto', file.name, output, thai ? 1 : 0]);
-      report = checker.UTF8ToString(checker._khosop_import_report());
+                             ['auto', given, output, thai ? 1 : 0]);
+      report = note + checker.UTF8ToString(checker._khosop_import_report());
       const written = dir + '/' + output;
       result = FS.analyzePath(written).exists ? FS.readFile(written) : null;
     } finally {
