@@ -508,3 +508,23 @@ test('a UTF-8 source saved as NAME.TST is converted as NAME.txt, and the report 
     await context.close();
   }
 });
+
+test('a refused file\'s report says only what happened: nothing written, nothing added', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const cases = [
+      ['errors.txt', tiny.replace('\nB\n', '\nF\n'), /errors\.txt:20: error:/],
+      ['aikerr.txt', 'ข้อใด\nA. หนึ่ง\nB. สอง\nC. สาม\nANSWER: F\n', /error:/],
+    ];
+    for (const [name, bytes, message] of cases) {
+      const st = await drop(page, fileNamed(name, bytes));
+      assert.strictEqual(st.refused, true, name);
+      assert.match(st.report, message, name);
+      assert.match(st.report, /Nothing was added\.$/, name);
+      assert.doesNotMatch(st.report, /written to|Added as/, name + ': ' + st.report);
+    }
+  } finally {
+    await context.close();
+  }
+});

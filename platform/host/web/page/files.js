@@ -205,6 +205,9 @@
       removeTree(dir);
     }
     if (status >= 2 || !result) {
+      // The tool names the file it wrote for the program; the page keeps none of it.
+      const unsaid = (line) => line.replace(/^(.*?): (written to|เขียนลงแฟ้ม) \S+( แล้ว)?: /, '$1: ');
+      report = report.split('\n').map(unsaid).join('\n');
       showReport(report + say('\nNothing was added.', '\nไม่ได้เพิ่มแฟ้ม'), true);
       return false;
     }
