@@ -528,3 +528,38 @@ test('a refused file\'s report says only what happened: nothing written, nothing
     await context.close();
   }
 });
+
+test('several files in one pick: each one\'s outcome in turn, summed up on the notice line, the report in view',
+     async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    await page.setViewport({ width: 1366, height: 768 });
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    const picks = [
+      // the files (name, bytes), each one's outcome in order, the notice
+      [[['one.txt', tiny], ['errors.txt', tiny.replace('\nB\n', '\nF\n')], ['TWO.TST', math]],
+       [/^one\.txt: [^]*Added as ONE\.TST\./, /^errors\.txt:20: error:[^]*Nothing was added\./, /^TWO\.TST: [^]*Added as TWO\.TST/],
+       /Of 3 files, added: one\.txt, TWO\.TST; not added: errors\.txt/],
+      [[['bad name.txt', tiny]], [/^bad name\.txt: not added/], /bad name\.txt was not added/],
+      [[['three.txt', tiny]], [/^three\.txt: [^]*Added as THREE\.TST\./], /^Added three\.txt\.$/],
+    ];
+    for (const [files, reports, notice] of picks) {
+      const before = await page.evaluate(() => window.khosopState.addsDone);
+      const dir = scratch();
+      for (const [name, bytes] of files) fs.writeFileSync(path.join(dir, name), bytes);
+      await (await page.$('#pick')).uploadFile(...files.map(([name]) => path.join(dir, name)));
+      await page.waitForFunction((n) => window.khosopState.addsDone >= n, { timeout: 30000 }, before + files.length);
+      const st = await s.stateOf(page);
+      const shown = await page.evaluate(() => ({ outcomes: window.khosopState.outcomes,
+        top: document.getElementById('report').getBoundingClientRect().top, height: innerHeight }));
+      assert.deepStrictEqual(shown.outcomes.map((o) => o.file), files.map(([name]) => name));
+      shown.outcomes.forEach((o, i) => assert.match(o.text, reports[i], o.file));
+      assert.strictEqual(st.report, shown.outcomes.map((o) => o.text).join('\n\n'), 'the report shows them all in turn');
+      assert.match(st.notices[st.notices.length - 1], notice);
+      assert.ok(shown.top >= 0 && shown.top < shown.height, 'the report is in view: ' + JSON.stringify(shown));
+    }
+  } finally {
+    await context.close();
+  }
+});

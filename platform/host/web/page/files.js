@@ -4,9 +4,13 @@
 // removed from the list, and put into the program's directory of each run
 // (and of the running one at once), where one takes a sample's place.
 // Another tab's change reaches this one's list and running program.
+// Several files picked or dropped at once are handled one after another;
+// the report shows each one's outcome in turn, the notice line sums them
+// up, and the report is scrolled into view.
 // Published: files (the kept names, sorted), unusable (entries kept that
 // are not files the program can take: listed apart, for Remove), report
-// and refused (the last file's messages, and whether it was refused),
+// and refused (the last pick's or drop's messages, and whether a file of
+// it was refused), outcomes (each of its files: file, added, text),
 // addsDone (files handled), savedLoads (the files loaded again after
 // another tab changed them).
 (function () {
@@ -15,7 +19,8 @@
   const { ProgramDir } = khosop.host;
   const ImportDir = '/import';
   const MaxFileBytes = 256 * 1024;
-  Object.assign(state, { files: [], unusable: [], report: '', refused: false, addsDone: 0, savedLoads: 0 });
+  Object.assign(state, { files: [], unusable: [], report: '', refused: false, outcomes: [], addsDone: 0,
+                         savedLoads: 0 });
 
   const checkerFS = () => khosop.checker.FS;
   const savedNames = () => khosop.storage.savedNames(checkerFS());
@@ -24,12 +29,37 @@
     return checkerFS().readdir(ProgramDir).filter((n) => n !== '.' && n !== '..');
   }
 
+  // The outcomes of the pick or drop being handled, one a file: { file, added, text }.
+  let outcomes = [];
+  let handled = '';  // the file being handled
+
   function showReport(text, refused) {
+    outcomes.push({ file: handled, added: !refused, text });
+    const all = outcomes.map((o) => o.text).join('\n\n');
     const r = $('report');
-    r.textContent = text;
-    r.classList.toggle('refused', refused);
-    state.report = text;
-    state.refused = refused;
+    r.textContent = all;
+    r.classList.toggle('refused', outcomes.some((o) => !o.added));
+    state.report = all;
+    state.refused = outcomes.some((o) => !o.added);
+    state.outcomes = outcomes.map((o) => ({ ...o }));
+  }
+
+  // Where the teacher looks: the notice line, and the report brought into view.
+  function tellOutcomes() {
+    const added = outcomes.filter((o) => o.added).map((o) => o.file);
+    const refused = outcomes.filter((o) => !o.added).map((o) => o.file);
+    let text;
+    if (outcomes.length === 1) {
+      text = added.length ? say('Added ' + added[0] + '.', 'เพิ่ม ' + added[0] + ' แล้ว')
+        : say(refused[0] + ' was not added: see the report.', 'ไม่ได้เพิ่ม ' + refused[0] + ' ดูรายงาน');
+    } else {
+      text = say('Of ' + outcomes.length + ' files, added: ' + (added.join(', ') || 'none') +
+                 (refused.length ? '; not added: ' + refused.join(', ') : '') + '. See the report.',
+                 'จาก ' + outcomes.length + ' แฟ้ม เพิ่มแล้ว: ' + (added.join(', ') || 'ไม่มี') +
+                 (refused.length ? ' ไม่ได้เพิ่ม: ' + refused.join(', ') : '') + ' ดูรายงาน');
+    }
+    khosop.notice(text);
+    $('report').scrollIntoView({ block: 'nearest' });
   }
 
   function showList() {
@@ -235,8 +265,19 @@
 
   let adding = Promise.resolve();
   function addFiles(files) {
-    for (const f of files) adding = adding.then(() => addFile(f)).catch((e) => showReport(String(e), true));
-    adding = adding.then(() => { state.addsDone += files.length; });
+    if (!files.length) return adding;
+    const mine = [];
+    for (const f of files) {
+      adding = adding.then(() => {
+        outcomes = mine;
+        handled = f.name;
+        return addFile(f);
+      }).catch((e) => showReport(f.name + ': ' + e, true));
+    }
+    adding = adding.then(() => {
+      tellOutcomes();
+      state.addsDone += files.length;
+    });
     return adding;
   }
 
