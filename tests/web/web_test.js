@@ -563,3 +563,24 @@ test('several files in one pick: each one\'s outcome in turn, summed up on the n
     await context.close();
   }
 });
+
+test('?time= is checked as KHOSOP_TIME is: a real date from 1980 to 2099 and time, else a notice', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const cases = [
+      ['2024-02-29T23:59:59', true], ['1980-01-01T00:00:00', true], ['2099-12-31T00:00:00', true],
+      ['0000-00-00T00:00:00', false], ['9999-99-99T99:99:99', false], ['2023-02-29T10:00:00', false],
+      ['2024-03-05T24:00:00', false], ['2024-03-05T09:60:00', false], ['1979-12-31T23:59:59', false],
+      ['2100-01-01T00:00:00', false], ['2024-03-05 09:05:07', false], ['', false],
+    ];
+    for (const [time, taken] of cases) {
+      const page = await s.openPage(context, served.url + 'index.html?time=' + encodeURIComponent(time));
+      const notices = (await s.stateOf(page)).notices.join('\n');
+      if (taken) assert.strictEqual(notices, '', time);
+      else assert.match(notices, /\?time= must be YYYY-MM-DDTHH:MM:SS, a real date \(1980 to 2099\)/, time);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+});

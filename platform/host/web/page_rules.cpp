@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dos_internal.h"
+#include "host.h"
 #include "window/picture.h"
 
 // 1 when name (upper case, e.g. "TEST1.TST") is one the page may give the
@@ -26,6 +27,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int khosop_test_name_fits(const char* name) {
         if (!typed) return 0;
     }
     return 1;
+}
+
+// 1 when text is a start time for the clock as KHOSOP_TIME takes it.
+extern "C" EMSCRIPTEN_KEEPALIVE int khosop_start_time_fits(const char* text) {
+    return host::startTimeFits(text) ? 1 : 0;
 }
 
 // The picture for an area of width x height device pixels and a page of

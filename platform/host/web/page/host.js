@@ -22,12 +22,9 @@
   const tuneArgument = params.get('tune');
   // For tests that compare screens with the headless host: the clock starts
   // at this time (YYYY-MM-DDTHH:MM:SS) and moves with the program's own time,
-  // as the virtual clock of a headless run does from KHOSOP_TIME.
+  // as the virtual clock of a headless run does from KHOSOP_TIME, checked
+  // as the headless host checks that (checkTime, once the rules are ready).
   let fixedTime = null;
-  {
-    const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})$/.exec(params.get('time') || '');
-    if (m) fixedTime = m.slice(1).map(Number);
-  }
 
   let program = null;      // the running program's module instance
   let keyWaiter = null;    // wakes the program's sleep when a key comes
@@ -142,6 +139,20 @@
     run,
     program: () => program,
     keyCame() { if (keyWaiter) keyWaiter(); },
+
+    // ?time=: a time KHOSOP_TIME would take, or the real clock and a notice.
+    checkTime() {
+      if (!params.has('time')) return;
+      const given = params.get('time');
+      if (khosop.rules.startTimeFits(given)) {
+        fixedTime = given.match(/\d+/g).map(Number);
+        return;
+      }
+      notice(say('?time= must be YYYY-MM-DDTHH:MM:SS, a real date (1980 to 2099) and time, not "' + given +
+                 '": the clock shows the real time.',
+                 '?time= ต้องเป็น YYYY-MM-DDTHH:MM:SS วันที่และเวลาที่มีจริง (ปี 1980 ถึง 2099) ไม่ใช่ "' + given +
+                 '" นาฬิกาแสดงเวลาจริง'));
+    },
 
     // ?test=NAME: the page types the choice at the menu as a user would,
     // when the program knows the file.

@@ -36,6 +36,7 @@
     khosop.rules.use(c);
     khosop.screen.layout();
     khosop.files.open(await khosop.storage.openSaved(c.FS));
+    khosop.host.checkTime();
     khosop.host.chooseTest();
     khosop.teacher.open();
     state.phase = 'start';
