@@ -584,3 +584,26 @@ test('?time= is checked as KHOSOP_TIME is: a real date from 1980 to 2099 and tim
     await context.close();
   }
 });
+
+test('the end panel starts again from the keyboard: its button has the focus, Enter and Space start again',
+     async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    await s.start(page);
+    for (const [key, runs] of [['Enter', 2], ['Space', 3]]) {
+      // Esc, Esc: the closing screen, then the end page.
+      await s.press(page, 'Esc');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.khosopState.phase === 'ended', { timeout: 30000 });
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'restart', key);
+      await page.keyboard.press(key);
+      await page.waitForFunction(() => window.khosopState.phase === 'running' && window.khosopState.tones.length > 0,
+        { timeout: 30000 });
+      assert.strictEqual((await s.stateOf(page)).runs, runs, key);
+      await s.press(page, 'Space');
+    }
+  } finally {
+    await context.close();
+  }
+});
