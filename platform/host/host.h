@@ -54,6 +54,8 @@ public:
     // The file service has put a file into this host folder (created it or
     // moved it there) and made it durable as far as the folder's file system can.
     virtual void fileStored(const char* folder) { (void)folder; }
+    // A test is under way (from its first question until its report shows) or not.
+    virtual void attemptOpen(bool open) { (void)open; }
     // The run ends with this status (screenshot, silence, window closed).
     virtual void finish(int status) { (void)status; }
 };

@@ -607,3 +607,27 @@ test('the end panel starts again from the keyboard: its button has the focus, En
     await context.close();
   }
 });
+
+test('leaving the page asks first while a test is under way (from its first question until its report), ' +
+     'not before nor after', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    // The keys from the menu (tune skipped), whether a test is then under way.
+    const cases = [['', false], ['Enter', true], ['Enter Right Enter', true], ['Enter Ctrl-C y', false],
+      ['Enter Ctrl-C y Enter', false]];
+    for (const [script, open] of cases) {
+      const page = await s.openPage(context, served.url + 'index.html');
+      await s.start(page);
+      for (const key of s.tokens(script)) await s.press(page, key);
+      assert.strictEqual(await page.evaluate(() => window.khosopState.attemptOpen), open, script);
+      const asked = new Promise((resolve) => {
+        page.once('dialog', async (d) => { resolve(d.type()); await d.accept(); });
+        page.once('close', () => resolve('closed'));
+      });
+      await page.close({ runBeforeUnload: true });
+      assert.strictEqual(await asked, open ? 'beforeunload' : 'closed', script);
+    }
+  } finally {
+    await context.close();
+  }
+});

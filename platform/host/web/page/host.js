@@ -5,12 +5,14 @@
 // Published: idle (the program waits for a key), keysRead, idleCount,
 // programMs (the program's own time), firstKeyProgramMs, tones (each speaker
 // change of this run: hz, programMs, realMs, audioTime), startAt, runs,
-// status (the last run's exit status), program (the running instance).
+// status (the last run's exit status), program (the running instance),
+// attemptOpen (a test is under way: from its first question until its
+// report shows; leaving the page then asks first).
 (function () {
   const { state, params, notice, say } = khosop;
   const ProgramDir = '/khosop';
   Object.assign(state, { idle: false, keysRead: 0, idleCount: 0, startAt: null, tones: [], runs: 0, status: null,
-    program: null });
+    program: null, attemptOpen: false });
 
   let adapter = 'vga';
   if (params.has('adapter')) {
@@ -65,6 +67,7 @@
         state.programMs = programMs;
       },
       finish(status) { ended(status); },
+      attemptOpen(open) { state.attemptOpen = open; },
       typeAhead() { const n = typeAheadName; typeAheadName = ''; return n; },
       sleep(ms, wakeOnKey) {
         return new Promise((resolve) => {
@@ -96,6 +99,7 @@
     state.phase = 'running';
     state.idle = false;
     state.keysRead = 0;
+    state.attemptOpen = false;
     state.tones = [];
     state.status = null;
     state.runs += 1;
@@ -128,11 +132,19 @@
     if (state.phase !== 'running') return;
     state.phase = 'ended';
     state.status = status;
+    state.attemptOpen = false;
     khosop.speaker.change(0);
     keyWaiter = null;
     program = state.program = null;
     khosop.panels.showEnded(status === 0 ? '' : printed.slice(-5).join('\n'));
   }
+
+  // A reload or a closed tab would lose the learner's attempt: the browser asks first.
+  window.addEventListener('beforeunload', (e) => {
+    if (state.phase !== 'running' || !state.attemptOpen) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
 
   khosop.host = {
     ProgramDir,
