@@ -7,7 +7,6 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const s = require('./support');
@@ -28,7 +27,7 @@ const tiny = [
   'หนึ่งบวกหนึ่งได้เท่าใด', '', 'A. 1', 'B. 2', 'C. 3', '', '', '', '', 'B', ''].join('\n');
 
 function scratch() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'khosop-drop-'));
+  return s.tempDir('khosop-drop-');
 }
 
 // A file on disk by this name, for the page's file button.
