@@ -134,9 +134,15 @@ $(WEB_BUILD)/npm/node_modules/.package-lock.json: tests/web/package.json tests/w
 WEB_RUN := KHOSOP_NATIVE_BUILD=$(abspath $(BUILD)) KHOSOP_WEB_SITE=$(abspath $(WEB_BUILD))/site \
            NODE_PATH=$(abspath $(WEB_BUILD))/npm/node_modules
 
+# The browser tests run with a temporary folder of their own, which must be
+# empty when they are done: what a test makes there, it removes.
 test-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
-	$(WEB_RUN) node tests/web/web_test.js
-	$(WEB_RUN) node tests/web/records_test.js
+	@tmp=$$(mktemp -d -t khosop-test-web-XXXXXX) && status=0 && \
+	  { TMPDIR=$$tmp $(WEB_RUN) node tests/web/web_test.js && \
+	    TMPDIR=$$tmp $(WEB_RUN) node tests/web/records_test.js || status=$$?; } && \
+	  left=$$(ls -A $$tmp) && rm -rf $$tmp && \
+	  if [ -n "$$left" ]; then echo "test-web: the browser tests left in the temporary folder: $$left"; exit 1; fi && \
+	  exit $$status
 
 figures-web: web $(WEB_BUILD)/npm/node_modules/.package-lock.json
 	$(WEB_RUN) node tests/web/figures.js

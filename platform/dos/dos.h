@@ -13,6 +13,10 @@ namespace dos {
 
 // ---- program life ------------------------------------------------------
 
+// A test is under way (its first question is up: true) or over (its report
+// shows: false); a host the learner can close (the page) asks before.
+void attemptOpen(bool open);
+
 // Thrown to end the program from anywhere; main catches it, so destructors
 // run, the speaker is silenced and the exit status is right.
 struct ProgramExit {

@@ -95,6 +95,8 @@ int16_t utcOffset(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8
     return static_cast<int16_t>((asUtc.time_since_epoch().count() - static_cast<long long>(moment)) / 60);
 }
 
+void attemptOpen(bool open) { host::current().attemptOpen(open); }
+
 // The timer's divisor 1193180 / hz does not fit 16 bits at 18 Hz or below,
 // and the original left the speaker alone then.
 void sound(uint16_t hz) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -53,6 +54,8 @@ public:
     // The file service has put a file into this host folder (created it or
     // moved it there) and made it durable as far as the folder's file system can.
     virtual void fileStored(const char* folder) { (void)folder; }
+    // A test is under way (from its first question until its report shows) or not.
+    virtual void attemptOpen(bool open) { (void)open; }
     // The run ends with this status (screenshot, silence, window closed).
     virtual void finish(int status) { (void)status; }
 };
@@ -72,8 +75,11 @@ using Maker = std::unique_ptr<Host> (*)();
 // Each in a library of its own (khosop_host_headless, khosop_host_window,
 // khosop_host_web); a build's main chooses among those it links.
 std::unique_ptr<Host> makeHeadlessHost();  // reads the KHOSOP_* variables
-std::unique_ptr<Host> makeWindowHost();    // SDL2; may throw SettingError (no display)
-std::unique_ptr<Host> makeWebHost();       // the browser build's screen
+// Whether text is a start time KHOSOP_TIME takes (YYYY-MM-DDTHH:MM:SS, a
+// real date from 1980 to 2099 and time); the page checks ?time= with it.
+bool startTimeFits(std::string_view text);
+std::unique_ptr<Host> makeWindowHost();  // SDL2; may throw SettingError (no display)
+std::unique_ptr<Host> makeWebHost();     // the browser build's screen
 // The window host of the module beside the program (khosop-window.so), which
 // alone links SDL2: loaded on the first call, so that a run without a window
 // never loads SDL.  Throws SettingError with status 1 when the module cannot

@@ -154,6 +154,7 @@ void runTest(dos::File& file, TextView fileName) {
     double start = recording ? secondsOfDay(started) : readTimeOfDay();
 
     QuestionAction action = StayOnQuestion;
+    dos::attemptOpen(true);
     do {
         const int16_t shown = c;
         const double shownSince = readClock();
@@ -184,6 +185,7 @@ void runTest(dos::File& file, TextView fileName) {
     ElapsedText elapsed = formatElapsed(elapsedSeconds(start, end));
     int16_t right = scoreAttempt(chosenAnswers, answerKeys, questionCount);
     showGradeReport(questionCount, right, elapsed.minutes, elapsed.text);
+    dos::attemptOpen(false);
     if (recording) {
         AttemptRecord record;
         record.test = fileName;

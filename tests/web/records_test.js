@@ -201,7 +201,7 @@ test('a ?results= that is not http(s) nor "local" says so and keeps the results 
 
 // The browser's downloads of one context, saved in a scratch folder.
 async function downloadsOf(context) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'khosop-downloads-'));
+  const dir = s.tempDir('khosop-downloads-');
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: dir, eventsEnabled: true,
     browserContextId: context.id });

@@ -47,6 +47,18 @@ function launch(extra = []) {
     defaultViewport: { width: 800, height: 600 } });
 }
 
+// A scratch folder of this run (prefix: its name's beginning), removed
+// with all in it when the process ends.
+const scratchDirs = [];
+function tempDir(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  scratchDirs.push(dir);
+  return dir;
+}
+process.on('exit', () => {
+  for (const dir of scratchDirs) fs.rmSync(dir, { recursive: true, force: true });
+});
+
 // ---- the page ------------------------------------------------------------------
 
 async function openPage(context, url) {
@@ -159,7 +171,7 @@ async function canvasPage(page) {
 // ---- the headless host ------------------------------------------------------------
 
 function programDir(extra = {}) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'khosop-web-'));
+  const dir = tempDir('khosop-web-');
   for (const n of fs.readdirSync(path.join(site, '..', 'files'))) fs.copyFileSync(path.join(site, '..', 'files', n), path.join(dir, n));
   for (const [n, bytes] of Object.entries(extra)) fs.writeFileSync(path.join(dir, n), bytes);
   return dir;
@@ -232,5 +244,5 @@ function differences(png, shown) {
   return { count, first };
 }
 
-module.exports = { source, nativeBuild, site, StartTime, serve, launch, openPage, stateOf, start, press, settle,
+module.exports = { source, nativeBuild, site, StartTime, tempDir, serve, launch, openPage, stateOf, start, press, settle,
   tokens, canvasPage, programDir, headless, readPng, differences };

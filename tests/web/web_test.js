@@ -7,7 +7,6 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const s = require('./support');
@@ -28,7 +27,7 @@ const tiny = [
   'หนึ่งบวกหนึ่งได้เท่าใด', '', 'A. 1', 'B. 2', 'C. 3', '', '', '', '', 'B', ''].join('\n');
 
 function scratch() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'khosop-drop-'));
+  return s.tempDir('khosop-drop-');
 }
 
 // A file on disk by this name, for the page's file button.
@@ -38,11 +37,12 @@ function fileNamed(name, bytes) {
   return file;
 }
 
-async function drop(page, file) {
+// A page in the background draws no frames: waits there poll (polling: ms).
+async function drop(page, file, polling = 'raf') {
   const before = await page.evaluate(() => window.khosopState.addsDone);
   const input = await page.$('#pick');
   await input.uploadFile(file);
-  await page.waitForFunction((n) => window.khosopState.addsDone > n, { timeout: 30000 }, before);
+  await page.waitForFunction((n) => window.khosopState.addsDone > n, { timeout: 30000, polling }, before);
   return s.stateOf(page);
 }
 
@@ -240,23 +240,33 @@ test('added files stay across a reload until removed; the program ends on its en
   }
 });
 
-test('names: the program\'s own rule takes 8 letters, digits, - or _ and no more, and ?test= finds them', async () => {
+// The choice dialog types letters and digits only and looks up no name
+// shorter than two: a name it cannot take is refused (- and _ were taken
+// once, and such a file was listed but could not be chosen).
+test('names: the program\'s own rule takes 2 to 8 letters or digits, as the choice dialog types them, and ' +
+     '?test= finds them', async () => {
   const context = await browser.createBrowserContext();
   try {
     let page = await s.openPage(context, served.url + 'index.html');
-    let st = await drop(page, fileNamed('ab-cd_ef.txt', tiny));
-    assert.deepStrictEqual(st.files, ['AB-CD_EF.TST'], st.report);
-    st = await drop(page, fileNamed('abcdefghi.txt', tiny));
-    assert.strictEqual(st.refused, true);
-    assert.match(st.report, /at most 8 letters/);
-    st = await drop(page, fileNamed('x.y.TST.txt', tiny));
-    assert.match(st.report, /at most 8 letters/);
-    assert.deepStrictEqual(st.files, ['AB-CD_EF.TST']);
+    const cases = [
+      ['ab12cd34.txt', 'AB12CD34.TST'], ['q1.tst', 'Q1.TST'],
+      ['ab-cd.txt', null], ['a_b.TST', null], ['x.txt', null], ['abcdefghi.txt', null], ['x.y.TST.txt', null],
+    ];
+    let st;
+    for (const [name, added] of cases) {
+      st = await drop(page, fileNamed(name, tiny));
+      assert.strictEqual(st.refused, !added, name + ': ' + st.report);
+      if (added) assert.ok(st.files.includes(added), name + ': ' + st.report);
+      else assert.match(st.report, /at most 8 letters or digits/, name);
+    }
+    assert.deepStrictEqual(st.files, ['AB12CD34.TST', 'Q1.TST']);
 
-    page = await s.openPage(context, served.url + 'index.html?test=ab-cd_ef');
-    assert.deepStrictEqual((await s.stateOf(page)).notices, [], 'AB-CD_EF.TST is known');
-    page = await s.openPage(context, served.url + 'index.html?test=abcdefghi');
-    assert.match((await s.stateOf(page)).notices.join('\n'), /There is no test file "abcdefghi"/);
+    for (const [test, known] of [['ab12cd34', true], ['q1', true], ['ab-cd', false], ['abcdefghi', false]]) {
+      page = await s.openPage(context, served.url + 'index.html?test=' + test);
+      const notices = (await s.stateOf(page)).notices.join('\n');
+      if (known) assert.strictEqual(notices, '', test + ' is known');
+      else assert.match(notices, new RegExp('There is no test file "' + test + '"'));
+    }
   } finally {
     await context.close();
   }
@@ -366,6 +376,256 @@ test('built for the browser, the headless host writes the native build\'s screen
     assert.deepStrictEqual([web.width, web.height], [native.width, native.height]);
     assert.ok(Buffer.from(web.pixels).equals(Buffer.from(native.pixels)), 'the same colour numbers');
     assert.ok(web.palette.equals(native.palette), 'the same palette');
+  } finally {
+    await context.close();
+  }
+});
+
+// Clicks the Remove button of name in the page's list; resolves once it is done.
+async function removeListed(page, name) {
+  await page.evaluate((n) => {
+    for (const li of document.querySelectorAll('#list li'))
+      if (li.firstChild.textContent === n) li.querySelector('button').click();
+  }, name);
+  await page.waitForFunction((n) => !window.khosopState.files.includes(n) && !window.khosopState.unusable.includes(n) &&
+    window.khosopState.saving === 0, { timeout: 30000, polling: 50 }, name);
+}
+
+test('two tabs: each adds and removes its own file without losing the other\'s, and each list follows', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const tabs = { A: await s.openPage(context, served.url + 'index.html'),
+                   B: await s.openPage(context, served.url + 'index.html') };
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    const add = (tab, name) => drop(tabs[tab], fileNamed(name + '.TST', math), 50);
+    // Steps (tab, + add or - remove, name; several at once), and the list after them.
+    const steps = [
+      [[['A', '+', 'GOOD']], ['GOOD.TST']],
+      [[['B', '+', 'QUIZ']], ['GOOD.TST', 'QUIZ.TST']],
+      [[['A', '-', 'GOOD.TST'], ['B', '+', 'ONE']], ['ONE.TST', 'QUIZ.TST']],
+      [[['B', '-', 'QUIZ.TST'], ['A', '+', 'TWO']], ['ONE.TST', 'TWO.TST']],
+      [[['A', '+', 'QUIZ'], ['B', '+', 'GOOD'], ['A', '-', 'ONE.TST']], ['GOOD.TST', 'QUIZ.TST', 'TWO.TST']],
+    ];
+    for (const [ops, expected] of steps) {
+      const what = JSON.stringify(ops);
+      const byTab = {};
+      for (const [tab, op, name] of ops) {
+        byTab[tab] = (byTab[tab] || Promise.resolve()).then(() => (op === '+' ? add(tab, name) : removeListed(tabs[tab], name)));
+      }
+      await Promise.all(Object.values(byTab));
+      const fresh = await s.openPage(context, served.url + 'index.html');
+      assert.deepStrictEqual((await s.stateOf(fresh)).files, expected, 'a new tab after ' + what);
+      await fresh.close();
+      for (const [tab, page] of Object.entries(tabs)) {
+        await page.waitForFunction((list) => window.khosopState.saving === 0 &&
+          JSON.stringify(window.khosopState.files) === list, { timeout: 10000, polling: 50 }, JSON.stringify(expected))
+          .catch(async () => assert.deepStrictEqual((await s.stateOf(page)).files, expected, 'tab ' + tab + ' after ' + what));
+      }
+    }
+    // The running program of the other tab has the file at once.
+    await tabs.B.bringToFront();
+    await s.start(tabs.B);
+    await add('A', 'LATE');
+    await tabs.B.waitForFunction(() => window.khosopState.files.includes('LATE.TST'), { timeout: 10000, polling: 50 });
+    assert.ok(await tabs.B.evaluate(() => window.khosopState.program.FS.analyzePath('/khosop/LATE.TST').exists));
+  } finally {
+    await context.close();
+  }
+});
+
+test('kept entries the program cannot take (a folder, no contents, another kind) are left out with one notice; ' +
+     'the program starts; Remove deletes each', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    let page = await s.openPage(context, served.url + 'index.html');
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    // As IDBFS keeps /saved: one entry a path.
+    const entries = [
+      ['/saved/GOOD.TST', { mode: 0o100666, contents: [...math] }],
+      ['/saved/DIR', { mode: 0o40777 }],
+      ['/saved/DIR/IN.TST', { mode: 0o100666, contents: [...math] }],
+      ['/saved/EMPTY.TST', { mode: 0o100666 }],
+      ['/saved/LINK.TST', { mode: 0o120777, contents: [...math] }],
+      ['/saved/TEXT.TST', { mode: 0o100666, contents: 'not bytes' }],
+    ];
+    await page.evaluate((list) => new Promise((resolve, reject) => {
+      const r = indexedDB.open('/saved');
+      r.onsuccess = () => {
+        const t = r.result.transaction('FILE_DATA', 'readwrite');
+        for (const [key, e] of list) {
+          const value = { timestamp: new Date(), mode: e.mode };
+          if (Array.isArray(e.contents)) value.contents = new Uint8Array(e.contents);
+          else if (e.contents !== undefined) value.contents = e.contents;
+          t.objectStore('FILE_DATA').put(value, key);
+        }
+        t.oncomplete = () => { r.result.close(); resolve(); };
+        t.onerror = () => reject(t.error);
+      };
+      r.onerror = () => reject(r.error);
+    }), entries);
+    const unusable = ['DIR', 'EMPTY.TST', 'LINK.TST', 'TEXT.TST'];
+    page = await s.openPage(context, served.url + 'index.html');
+    let st = await s.stateOf(page);
+    assert.deepStrictEqual(st.files, ['GOOD.TST']);
+    assert.deepStrictEqual(await page.evaluate(() => window.khosopState.unusable), unusable);
+    assert.strictEqual(st.notices.length, 1, st.notices.join('\n'));
+    assert.match(st.notices[0], /not a file the program can use.*DIR, EMPTY\.TST, LINK\.TST, TEXT\.TST/);
+    await s.start(page);
+    assert.ok(await page.evaluate(() => window.khosopState.program.FS.analyzePath('/khosop/GOOD.TST').exists));
+    for (const name of unusable) await removeListed(page, name);
+    page = await s.openPage(context, served.url + 'index.html');
+    st = await s.stateOf(page);
+    assert.deepStrictEqual([st.files, await page.evaluate(() => window.khosopState.unusable), st.notices],
+      [['GOOD.TST'], [], []]);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a UTF-8 source saved as NAME.TST is converted as NAME.txt, and the report says so', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    const cases = [
+      // the file, its bytes, what the report says
+      ['SRC.TST', tiny, /SRC\.TST is a UTF-8 text \(a source\), not a test file: converted as SRC\.txt[^]*2 questions/],
+      ['aik.tst', 'ข้อใดเป็นสีของท้องฟ้า\nA. สีฟ้า\nB. สีดำ\nC. สีแดง\nANSWER: A\n', /aik\.tst is a UTF-8 text[^]*1 question/],
+      ['KEPT.TST', math, /^(?![^]*UTF-8 text)[^]*13 questions/],
+    ];
+    for (const [name, bytes, report] of cases) {
+      const st = await drop(page, fileNamed(name, bytes));
+      assert.strictEqual(st.refused, false, name + ': ' + st.report);
+      assert.match(st.report, report, name);
+    }
+    const files = await page.evaluate(() => window.khosopState.files);
+    assert.deepStrictEqual(files, ['AIK.TST', 'KEPT.TST', 'SRC.TST']);
+    // Converted: the program reads it as a test file of its own code.
+    const src = await page.evaluate(() => Array.from(window.khosopState.checker.FS.readFile('/saved/SRC.TST')));
+    assert.notDeepStrictEqual(Buffer.from(src), Buffer.from(tiny));
+  } finally {
+    await context.close();
+  }
+});
+
+test('a refused file\'s report says only what happened: nothing written, nothing added', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const cases = [
+      ['errors.txt', tiny.replace('\nB\n', '\nF\n'), /errors\.txt:20: error:/],
+      ['aikerr.txt', 'ข้อใด\nA. หนึ่ง\nB. สอง\nC. สาม\nANSWER: F\n', /error:/],
+    ];
+    for (const [name, bytes, message] of cases) {
+      const st = await drop(page, fileNamed(name, bytes));
+      assert.strictEqual(st.refused, true, name);
+      assert.match(st.report, message, name);
+      assert.match(st.report, /Nothing was added\.$/, name);
+      assert.doesNotMatch(st.report, /written to|Added as/, name + ': ' + st.report);
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('several files in one pick: each one\'s outcome in turn, summed up on the notice line, the report in view',
+     async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    await page.setViewport({ width: 1366, height: 768 });
+    const math = fs.readFileSync(path.join(s.site, '..', 'files', 'MATH.TST'));
+    const picks = [
+      // the files (name, bytes), each one's outcome in order, the notice
+      [[['one.txt', tiny], ['errors.txt', tiny.replace('\nB\n', '\nF\n')], ['TWO.TST', math]],
+       [/^one\.txt: [^]*Added as ONE\.TST\./, /^errors\.txt:20: error:[^]*Nothing was added\./, /^TWO\.TST: [^]*Added as TWO\.TST/],
+       /Of 3 files, added: one\.txt, TWO\.TST; not added: errors\.txt/],
+      [[['bad name.txt', tiny]], [/^bad name\.txt: not added/], /bad name\.txt was not added/],
+      [[['three.txt', tiny]], [/^three\.txt: [^]*Added as THREE\.TST\./], /^Added three\.txt\.$/],
+    ];
+    for (const [files, reports, notice] of picks) {
+      const before = await page.evaluate(() => window.khosopState.addsDone);
+      const dir = scratch();
+      for (const [name, bytes] of files) fs.writeFileSync(path.join(dir, name), bytes);
+      await (await page.$('#pick')).uploadFile(...files.map(([name]) => path.join(dir, name)));
+      await page.waitForFunction((n) => window.khosopState.addsDone >= n, { timeout: 30000 }, before + files.length);
+      const st = await s.stateOf(page);
+      const shown = await page.evaluate(() => ({ outcomes: window.khosopState.outcomes,
+        top: document.getElementById('report').getBoundingClientRect().top, height: innerHeight }));
+      assert.deepStrictEqual(shown.outcomes.map((o) => o.file), files.map(([name]) => name));
+      shown.outcomes.forEach((o, i) => assert.match(o.text, reports[i], o.file));
+      assert.strictEqual(st.report, shown.outcomes.map((o) => o.text).join('\n\n'), 'the report shows them all in turn');
+      assert.match(st.notices[st.notices.length - 1], notice);
+      assert.ok(shown.top >= 0 && shown.top < shown.height, 'the report is in view: ' + JSON.stringify(shown));
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('?time= is checked as KHOSOP_TIME is: a real date from 1980 to 2099 and time, else a notice', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const cases = [
+      ['2024-02-29T23:59:59', true], ['1980-01-01T00:00:00', true], ['2099-12-31T00:00:00', true],
+      ['0000-00-00T00:00:00', false], ['9999-99-99T99:99:99', false], ['2023-02-29T10:00:00', false],
+      ['2024-03-05T24:00:00', false], ['2024-03-05T09:60:00', false], ['1979-12-31T23:59:59', false],
+      ['2100-01-01T00:00:00', false], ['2024-03-05 09:05:07', false], ['', false],
+    ];
+    for (const [time, taken] of cases) {
+      const page = await s.openPage(context, served.url + 'index.html?time=' + encodeURIComponent(time));
+      const notices = (await s.stateOf(page)).notices.join('\n');
+      if (taken) assert.strictEqual(notices, '', time);
+      else assert.match(notices, /\?time= must be YYYY-MM-DDTHH:MM:SS, a real date \(1980 to 2099\)/, time);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('the end panel starts again from the keyboard: its button has the focus, Enter and Space start again',
+     async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    await s.start(page);
+    for (const [key, runs] of [['Enter', 2], ['Space', 3]]) {
+      // Esc, Esc: the closing screen, then the end page.
+      await s.press(page, 'Esc');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.khosopState.phase === 'ended', { timeout: 30000 });
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'restart', key);
+      await page.keyboard.press(key);
+      await page.waitForFunction(() => window.khosopState.phase === 'running' && window.khosopState.tones.length > 0,
+        { timeout: 30000 });
+      assert.strictEqual((await s.stateOf(page)).runs, runs, key);
+      await s.press(page, 'Space');
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('leaving the page asks first while a test is under way (from its first question until its report), ' +
+     'not before nor after', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    // The keys from the menu (tune skipped), whether a test is then under way.
+    const cases = [['', false], ['Enter', true], ['Enter Right Enter', true], ['Enter Ctrl-C y', false],
+      ['Enter Ctrl-C y Enter', false]];
+    for (const [script, open] of cases) {
+      const page = await s.openPage(context, served.url + 'index.html');
+      await s.start(page);
+      for (const key of s.tokens(script)) await s.press(page, key);
+      assert.strictEqual(await page.evaluate(() => window.khosopState.attemptOpen), open, script);
+      const asked = new Promise((resolve) => {
+        page.once('dialog', async (d) => { resolve(d.type()); await d.accept(); });
+        page.once('close', () => resolve('closed'));
+      });
+      await page.close({ runBeforeUnload: true });
+      assert.strictEqual(await asked, open ? 'beforeunload' : 'closed', script);
+    }
   } finally {
     await context.close();
   }

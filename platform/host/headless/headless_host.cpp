@@ -462,4 +462,14 @@ void HeadlessHost::closeToneLog() {
 
 std::unique_ptr<Host> makeHeadlessHost() { return std::make_unique<HeadlessHost>(); }
 
+bool startTimeFits(std::string_view text) {
+    if (text.empty()) return false;
+    try {
+        parseStartTime(text);
+        return true;
+    } catch (const SettingError&) {
+        return false;
+    }
+}
+
 }  // namespace host

@@ -7,24 +7,31 @@
 #include <string_view>
 
 #include "dos_internal.h"
+#include "host.h"
 #include "window/picture.h"
 
 // 1 when name (upper case, e.g. "TEST1.TST") is one the page may give the
 // program for a test file: an 8.3 name as DOS holds it and the program's
-// file list shows it, ending in .TST, whose name part has only the
-// characters the page can type at the choice dialog for ?test= (letters,
-// digits, - and _).
+// file list shows it, ending in .TST, whose name part the choice dialog can
+// take as typed: letters and digits only (its line editor types no other),
+// and at least two of them (it does not look up a shorter name).
 extern "C" EMSCRIPTEN_KEEPALIVE int khosop_test_name_fits(const char* name) {
     constexpr std::string_view Extension = ".TST";
+    constexpr std::size_t ShortestTyped = 2;
     const std::string_view n(name);
-    if (!dos::internal::fitsDosName(n) || n.size() <= Extension.size() ||
+    if (!dos::internal::fitsDosName(n) || n.size() < Extension.size() + ShortestTyped ||
         n.substr(n.size() - Extension.size()) != Extension)
         return 0;
     for (const char c : n.substr(0, n.size() - Extension.size())) {
-        const bool typed = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool typed = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!typed) return 0;
     }
     return 1;
+}
+
+// 1 when text is a start time for the clock as KHOSOP_TIME takes it.
+extern "C" EMSCRIPTEN_KEEPALIVE int khosop_start_time_fits(const char* text) {
+    return host::startTimeFits(text) ? 1 : 0;
 }
 
 // The picture for an area of width x height device pixels and a page of

@@ -90,7 +90,7 @@ set(WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=createKhosop -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -lidbfs.js -sMINIFY_HTML=0
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_import','_khosop_import_report','_khosop_results_page','_khosop_test_name_fits','_khosop_fit_picture','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_import','_khosop_import_report','_khosop_results_page','_khosop_test_name_fits','_khosop_start_time_fits','_khosop_fit_picture','_malloc','_free']"
   --shell-file ${SHELL})
 
 set(SITE ${CMAKE_BINARY_DIR}/site)

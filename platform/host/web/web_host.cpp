@@ -41,6 +41,7 @@ EM_JS(void, page_state, (int idle, int keysRead, double programMs), {
     Module.page.state(idle !== 0, keysRead, programMs);
 });
 EM_JS(void, page_finish, (int status), { Module.page.finish(status); });
+EM_JS(void, page_attempt_open, (int open), { Module.page.attemptOpen(open !== 0); });
 // A file has been put into /store: the page keeps the folder (IndexedDB). A
 // page that keeps none has no storeWritten.
 EM_JS(void, page_store_written, (), {
@@ -83,6 +84,7 @@ public:
     LocalTime now() override;
     void tone(uint32_t hz) override;
     void fileStored(const char* folder) override;
+    void attemptOpen(bool open) override { page_attempt_open(open ? 1 : 0); }
     void finish(int status) override;
 
     bool take(KeyStroke key) {

@@ -5,12 +5,14 @@
 // Published: idle (the program waits for a key), keysRead, idleCount,
 // programMs (the program's own time), firstKeyProgramMs, tones (each speaker
 // change of this run: hz, programMs, realMs, audioTime), startAt, runs,
-// status (the last run's exit status), program (the running instance).
+// status (the last run's exit status), program (the running instance),
+// attemptOpen (a test is under way: from its first question until its
+// report shows; leaving the page then asks first).
 (function () {
   const { state, params, notice, say } = khosop;
   const ProgramDir = '/khosop';
   Object.assign(state, { idle: false, keysRead: 0, idleCount: 0, startAt: null, tones: [], runs: 0, status: null,
-    program: null });
+    program: null, attemptOpen: false });
 
   let adapter = 'vga';
   if (params.has('adapter')) {
@@ -22,12 +24,9 @@
   const tuneArgument = params.get('tune');
   // For tests that compare screens with the headless host: the clock starts
   // at this time (YYYY-MM-DDTHH:MM:SS) and moves with the program's own time,
-  // as the virtual clock of a headless run does from KHOSOP_TIME.
+  // as the virtual clock of a headless run does from KHOSOP_TIME, checked
+  // as the headless host checks that (checkTime, once the rules are ready).
   let fixedTime = null;
-  {
-    const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})$/.exec(params.get('time') || '');
-    if (m) fixedTime = m.slice(1).map(Number);
-  }
 
   let program = null;      // the running program's module instance
   let keyWaiter = null;    // wakes the program's sleep when a key comes
@@ -68,6 +67,7 @@
         state.programMs = programMs;
       },
       finish(status) { ended(status); },
+      attemptOpen(open) { state.attemptOpen = open; },
       typeAhead() { const n = typeAheadName; typeAheadName = ''; return n; },
       sleep(ms, wakeOnKey) {
         return new Promise((resolve) => {
@@ -99,6 +99,7 @@
     state.phase = 'running';
     state.idle = false;
     state.keysRead = 0;
+    state.attemptOpen = false;
     state.tones = [];
     state.status = null;
     state.runs += 1;
@@ -131,17 +132,39 @@
     if (state.phase !== 'running') return;
     state.phase = 'ended';
     state.status = status;
+    state.attemptOpen = false;
     khosop.speaker.change(0);
     keyWaiter = null;
     program = state.program = null;
     khosop.panels.showEnded(status === 0 ? '' : printed.slice(-5).join('\n'));
   }
 
+  // A reload or a closed tab would lose the learner's attempt: the browser asks first.
+  window.addEventListener('beforeunload', (e) => {
+    if (state.phase !== 'running' || !state.attemptOpen) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+
   khosop.host = {
     ProgramDir,
     run,
     program: () => program,
     keyCame() { if (keyWaiter) keyWaiter(); },
+
+    // ?time=: a time KHOSOP_TIME would take, or the real clock and a notice.
+    checkTime() {
+      if (!params.has('time')) return;
+      const given = params.get('time');
+      if (khosop.rules.startTimeFits(given)) {
+        fixedTime = given.match(/\d+/g).map(Number);
+        return;
+      }
+      notice(say('?time= must be YYYY-MM-DDTHH:MM:SS, a real date (1980 to 2099) and time, not "' + given +
+                 '": the clock shows the real time.',
+                 '?time= ต้องเป็น YYYY-MM-DDTHH:MM:SS วันที่และเวลาที่มีจริง (ปี 1980 ถึง 2099) ไม่ใช่ "' + given +
+                 '" นาฬิกาแสดงเวลาจริง'));
+    },
 
     // ?test=NAME: the page types the choice at the menu as a user would,
     // when the program knows the file.

@@ -2,7 +2,8 @@
 // USB usage number) and the US layout's character of that key, so that a
 // Thai layout still types the letters and digits the program expects.
 // Alt+Enter is full screen; on the start panel any key starts the program
-// (but those for the teacher's panel and its button).
+// (but those for the teacher's panel and its button), on the end panel
+// Enter or Space starts it again.
 // Published: keyAt (the last key's event time).
 (function () {
   const { state } = khosop;
@@ -35,6 +36,14 @@
   document.addEventListener('keydown', (e) => {
     if (khosop.teacher.keepsKey(e)) return;
     if (state.phase === 'start') { e.preventDefault(); khosop.host.run(); return; }
+    if (state.phase === 'ended') {
+      const again = ['Enter', 'NumpadEnter', 'Space'].includes(e.code) && !e.altKey && !e.ctrlKey && !e.metaKey;
+      if (again) {
+        e.preventDefault();
+        if (!e.repeat) khosop.host.run();
+      }
+      return;
+    }
     const program = khosop.host.program();
     if (state.phase !== 'running' || !program) return;
     if (e.code === 'Enter' && e.altKey && !e.ctrlKey) {

@@ -1,6 +1,6 @@
 // The start panel (a key or click starts the program, and with it the
 // sound, which browsers allow only then), the end panel with its button to
-// start again, the panel for a browser without WebAssembly, and the page's
+// start again (focused: Enter or Space starts again, keys.js), the panel for a browser without WebAssembly, and the page's
 // start-up: the checker instance, the program's rules, the teacher's files,
 // ?test=; then the start panel is ready (phase 'start', ready, readyAt).
 (function () {
@@ -18,6 +18,7 @@
     showEnded(log) {
       $('endlog').textContent = log;
       $('ended').hidden = false;
+      $('restart').focus();
     },
   };
 
@@ -35,8 +36,8 @@
     state.checker = c;  // for the figures script: the saved files as the tool wrote them
     khosop.rules.use(c);
     khosop.screen.layout();
-    await khosop.storage.openSaved(c.FS);
-    khosop.files.open();
+    khosop.files.open(await khosop.storage.openSaved(c.FS));
+    khosop.host.checkTime();
     khosop.host.chooseTest();
     khosop.teacher.open();
     state.phase = 'start';

@@ -13,6 +13,11 @@
       return module.ccall('khosop_test_name_fits', 'number', ['string'], [name]) !== 0;
     },
 
+    // Whether text is a start time the headless host takes as KHOSOP_TIME.
+    startTimeFits(text) {
+      return module.ccall('khosop_start_time_fits', 'number', ['string'], [text]) !== 0;
+    },
+
     // The window host's picture for an area of width x height device pixels:
     // the largest 4:3 box, and the whole-number enlargements (scaleX, scaleY)
     // of the page that reach at least its size, at most maxTexture on a side.
