@@ -109,10 +109,13 @@ async function startNginx(site, locations = '') {
       });
     },
 
-    // Fast shutdown: the connections open are closed.
+    // Graceful shutdown: requests under way are answered and logged (a fast
+    // one can end a worker between its answer and its log line, and puts()
+    // would miss a PUT the page saw answered), then every connection closes
+    // and nothing more is taken.
     async stop() {
       if (!child) return;
-      child.kill('SIGTERM');
+      child.kill('SIGQUIT');
       await exited;
     },
 
