@@ -210,6 +210,21 @@ TEST_F(Installed, DesktopLauncherKeepsTheUsersTestsInTheirDataFolder) {
     EXPECT_EQ(namesIn(xdg).size(), 1u);
 }
 
+// A HOME that is no full path (relative, or one that begins with -) would put
+// the folder below wherever the menu started it: the launcher refuses it and
+// makes nothing.
+TEST_F(Installed, DesktopLauncherRefusesAHomeThatIsNoFullPath) {
+    fs::path start = scratchDir("start-home");
+    fs::path launcher = prefix / "libexec" / "khosop" / "khosop-desktop";
+    for (const char* home : {"relative/home", "-home", ""}) {
+        RunResult run = runInstalled(launcher, start, {{"HOME", home}, {"KHOSOP_KEYS", "wait:12000 Esc Esc"}},
+                                     {"XDG_DATA_HOME"});
+        EXPECT_EQ(run.status, 1) << home << ": " << run.out << run.err;
+        EXPECT_NE(run.err.find("HOME must be a full path"), std::string::npos) << home << ": " << run.err;
+        EXPECT_TRUE(namesIn(start).empty()) << home;
+    }
+}
+
 TEST_F(Installed, DesktopEntryMetadataAndIconsAreValid) {
     const std::string id = KHOSOP_APP_ID;
     RunResult desktop = runProcess("/usr/bin/desktop-file-validate", prefix,
