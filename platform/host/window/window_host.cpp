@@ -152,6 +152,7 @@ WindowHost::WindowHost() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_APP_NAME, "khosop");
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "khosop", 0);
+    endOnLostDisplayFromTheStart();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string why = SDL_GetError();
         SDL_Quit();
