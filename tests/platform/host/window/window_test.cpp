@@ -338,6 +338,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, WindowHostSignal,
                                          SignalCase{"SigintAtTheMenu", SIGINT, Screen::Menu}),
                          [](const testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
+// No sound card: ALSA finds no device to open and the program runs silent,
+// saying nothing of it on standard error.
+TEST(WindowHost, WithoutASoundCardItRunsSilentAndQuiet) {
+    WindowedProgram run("window_no_sound", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "khosop-no-such-card"}});
+    if (run.noWindow) FAIL() << run.problem;
+    if (!run.problem.empty()) GTEST_SKIP() << run.problem;
+    ASSERT_TRUE(run.waitFor(Screen::Tune)) << run.whyNot(Screen::Tune);
+    run.press("space");  // stops the tune, and does nothing more
+    ASSERT_TRUE(run.waitFor(Screen::Menu)) << run.whyNot(Screen::Menu);
+    kill(run.program->pid, SIGTERM);
+    ASSERT_TRUE(run.program->waitForEnd(std::chrono::seconds(60))) << "still running after the signal";
+    EXPECT_EQ(run.program->status, 0);
+    EXPECT_EQ(readFile(run.dir / "err.txt"), "");
+}
+
 // The X server goes away: one line, status 1, and no waiting on the dead connection.
 TEST(WindowHost, ALostDisplayEndsItWithOneLineAndStatusOne) {
     WindowedProgram run("window_lost_display");
