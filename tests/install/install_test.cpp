@@ -217,8 +217,8 @@ TEST_F(Installed, DesktopLauncherRefusesAHomeThatIsNoFullPath) {
     fs::path start = scratchDir("start-home");
     fs::path launcher = prefix / "libexec" / "khosop" / "khosop-desktop";
     for (const char* home : {"relative/home", "-home", ""}) {
-        RunResult run = runInstalled(launcher, start, {{"HOME", home}, {"KHOSOP_KEYS", "wait:12000 Esc Esc"}},
-                                     {"XDG_DATA_HOME"});
+        RunResult run =
+            runInstalled(launcher, start, {{"HOME", home}, {"KHOSOP_KEYS", "wait:12000 Esc Esc"}}, {"XDG_DATA_HOME"});
         EXPECT_EQ(run.status, 1) << home << ": " << run.out << run.err;
         EXPECT_NE(run.err.find("HOME must be a full path"), std::string::npos) << home << ": " << run.err;
         EXPECT_TRUE(namesIn(start).empty()) << home;
