@@ -1,13 +1,16 @@
 // Directory search as DOS does it: 8.3 names in upper case, wild cards and
-// the attribute mask, in the order the file system keeps the entries.
+// the attribute mask, in the byte order of the DOS names, so that a listing
+// is the same on every host and file system.
 #include "dos.h"
 #include "dos_internal.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace dos {
 
@@ -18,7 +21,8 @@ int lastSearchError = 0;
 constexpr int NoMoreFiles = 18;
 
 struct SearchState {
-    DIR* dir = nullptr;
+    std::vector<std::string> entries;  // the directory's names, sorted
+    std::size_t next = 0;
     std::filesystem::path directory;
     std::string pattern;
     uint8_t mask = 0;
@@ -27,7 +31,6 @@ struct SearchState {
 void endSearch(SearchRec& rec) {
     auto* state = static_cast<SearchState*>(rec.state);
     if (state == nullptr) return;
-    if (state->dir != nullptr) closedir(state->dir);
     delete state;
     rec.state = nullptr;
 }
@@ -37,9 +40,8 @@ void endSearch(SearchRec& rec) {
 bool nextMatch(SearchRec& rec) {
     auto* state = static_cast<SearchState*>(rec.state);
     if (state == nullptr) return false;
-    while (dirent* entry = readdir(state->dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
+    while (state->next < state->entries.size()) {
+        const std::string& name = state->entries[state->next++];
         bool hidden = name[0] == '.';
         std::string_view dosForm = hidden ? std::string_view(name).substr(1) : std::string_view(name);
         if (name.size() >= sizeof rec.name || !internal::fitsDosName(dosForm)) continue;
@@ -86,7 +88,21 @@ void findFirst(const char* pattern, uint8_t attr, SearchRec& rec) {
         lastSearchError = attr == VolumeId ? NoMoreFiles : PathNotFound;
         return;
     }
-    rec.state = new SearchState{dir, where.path, std::string(whole.substr(nameAt)), attr};
+    // The whole directory is read at once and sorted by the name as DOS shows
+    // it (ties, names differing only in case, by the host's bytes).
+    std::vector<std::string> entries;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") entries.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(entries.size());
+    for (std::string& name : entries) keyed.emplace_back(internal::upperCase(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    entries.clear();
+    for (auto& [shown, name] : keyed) entries.push_back(std::move(name));
+    rec.state = new SearchState{std::move(entries), 0, where.path, std::string(whole.substr(nameAt)), attr};
     lastSearchError = nextMatch(rec) ? 0 : NoMoreFiles;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace host::window {
 
@@ -37,12 +38,12 @@ int lostDisplay(Display*) {
 }  // namespace
 #endif
 
-void endOnLostDisplay(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-    const char* name = DisplayString(info.info.x11.display);
+namespace {
+
+// Names the display in the handler's line and sets the handler in Xlib,
+// loading the library first when `load` (SDL later finds it loaded).
+void setLostDisplayHandler(const char* name, bool load) {
     lostLength = std::snprintf(lostMessage, sizeof lostMessage, "khosop: the connection to the display %s was lost\n",
                                name != nullptr ? name : "");
     if (lostLength < 0 || lostLength >= static_cast<int>(sizeof lostMessage)) {
@@ -51,11 +52,30 @@ void endOnLostDisplay(SDL_Window* window) {
     // SDL loads Xlib itself; the handler is set in that same library.
     using IoErrorHandler = int (*)(Display*);
     using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* xlib = dlopen("libX11.so.6", load ? RTLD_NOW : RTLD_NOW | RTLD_NOLOAD);
     if (xlib == nullptr) return;
     auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     if (set != nullptr) set(lostDisplay);
-    dlclose(xlib);
+    // Loaded here, it stays loaded for SDL (and the handler with it).
+    if (!load) dlclose(xlib);
+}
+
+}  // namespace
+#endif
+
+void endOnLostDisplayFromTheStart() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') setLostDisplayHandler(display, true);
+#endif
+}
+
+void endOnLostDisplay(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    setLostDisplayHandler(DisplayString(info.info.x11.display), false);
 #else
     (void)window;
 #endif

@@ -15,6 +15,10 @@ int eventSocket(SDL_Window* window);
 // clean-up waits on the dead connection; this one says so in one line on
 // standard error and ends the process with status 1 at once, touching the
 // connection no more.  Nothing happens on other video drivers.
+// The first is called before SDL opens the display named in DISPLAY, so that
+// no call to it, not even while the window and renderer are made, finds
+// Xlib's handler; the second names the display the window actually has.
+void endOnLostDisplayFromTheStart();
 void endOnLostDisplay(SDL_Window* window);
 
 }  // namespace host::window

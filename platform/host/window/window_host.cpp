@@ -10,6 +10,7 @@
 #include "window/speaker.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -43,6 +44,24 @@ constexpr auto PastTheSecond = std::chrono::milliseconds(2);
 bool unset(const char* name) {
     const char* v = std::getenv(name);
     return v == nullptr || *v == '\0';
+}
+
+// ALSA's library reports every step of a failed open on standard error
+// (eight lines on a PC without a sound card); the program runs silent then,
+// which needs no words.  Its handler is set in the library SDL loads, which
+// is kept loaded so that the setting lasts.
+void alsaErrorsQuiet(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/,
+                     ...) {}
+
+void quietenAlsa() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver != nullptr && *driver != '\0' && SDL_strcasecmp(driver, "alsa") != 0) return;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW);
+    if (alsa == nullptr) return;
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetErrorHandler = int (*)(ErrorHandler);
+    auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(alsaErrorsQuiet);
 }
 
 std::string displayName() {
@@ -152,6 +171,7 @@ WindowHost::WindowHost() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_APP_NAME, "khosop");
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "khosop", 0);
+    endOnLostDisplayFromTheStart();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string why = SDL_GetError();
         SDL_Quit();
@@ -206,6 +226,7 @@ WindowHost::WindowHost() {
     eventSocket_ = eventSocket(window_);
     endOnLostDisplay(window_);
     // No sound device is no reason to stop: the program then runs silent.
+    quietenAlsa();
     audioWorks_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     openAudio();
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <map>
 
@@ -63,6 +64,39 @@ TEST_F(SearchTest, OnlyDosNamesInUpperCaseWithTheMaskOfDos) {
         EXPECT_EQ(names(search(c.pattern, c.attr)), c.expected);
         EXPECT_EQ(dos::dosError(), 18);
     }
+}
+
+// The names in the order the search gives them.
+Names inOrder(const char* pattern, uint8_t attr) {
+    Names found;
+    dos::SearchRec rec;
+    for (dos::findFirst(pattern, attr, rec); dos::dosError() == 0; dos::findNext(rec)) found.emplace_back(rec.name);
+    return found;
+}
+
+TEST_F(SearchTest, NamesComeInTheByteOrderOfTheirDosFormWhateverTheCreationOrder) {
+    // Created from the last name to the first, in mixed case, in a folder of
+    // its own so that no other entry is in the way.
+    std::filesystem::create_directory(root / "many");
+    Names expected;
+    for (int i = 0; i < 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Q%02d.TST", i);
+        expected.emplace_back(name);
+    }
+    expected.emplace_back("SCIENCE.TST");
+    expected.emplace_back("ZOO.TST");
+    write("many/zoo.tst", "");
+    write("many/science.TST", "");
+    for (int i = 59; i >= 0; --i) {
+        char name[24];
+        std::snprintf(name, sizeof name, i % 2 == 0 ? "many/q%02d.tst" : "many/Q%02d.TST", i);
+        write(name, "");
+    }
+    EXPECT_EQ(inOrder("MANY\\*.TST", dos::ReadOnly | dos::Archive), expected);
+    EXPECT_EQ(dos::dosError(), 18);
+    // The same again: a second search starts from the first name.
+    EXPECT_EQ(inOrder("many\\*.*", dos::ReadOnly | dos::Archive | dos::Directory), expected);
 }
 
 TEST_F(SearchTest, NeverDotEntriesAndAMissingDirectoryIsPathNotFound) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/graph_fixture.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
+#include "testfile/file_list.h"
 #include "ui/display.h"
 #include "ui/font.h"
 #include "ui/panels.h"
@@ -122,6 +124,30 @@ TEST(ChooseFile, TheDialogShowsTheCurrentFileTheListAndTheTypedName) {
             EXPECT_EQ(s.at(300, 300), 7);  // the list area
         }
     }
+}
+
+// More test files than the list holds: the first ones by name, whatever
+// order the folder keeps them in (here they are made from the last name on).
+TEST(ChooseFile, AFullListShowsTheFirstFilesByName) {
+    fs::path d = scratchDir("choose_many");
+    writeFile(d / "TITLE2.FIG", blankTitlePicture());
+    for (int i = 49; i >= 0; --i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Q%02d.TST", i);
+        writeFile(d / name, "");
+    }
+    Shot s = shoot(d, OpenDialog);
+    EXPECT_EQ(s.run.status, 75) << s.run.err;
+    ASSERT_TRUE(dialogShown(s));
+    // Five to a row, 126 pixels apart, rows 15 pixels apart: Q00 to Q43.
+    auto list = [] {
+        for (int i = 0; i < MaxListedFiles; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "Q%02d", i);
+            drawText(static_cast<int16_t>(20 + 126 * (i % 5)), static_cast<int16_t>(177 + 15 * (i / 5)), name);
+        }
+    };
+    EXPECT_EQ(mismatches(s, list, 0, 8, 175, 630, 340), 0);
 }
 
 TEST(ChooseFile, MissingFileShowsThePanelAndThenTheDialogAsItWas) {

@@ -3,6 +3,7 @@
 // with its place, the checker on bytes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +85,32 @@ std::vector<std::string> manualSynopses() {
 
 // The manual page is the tool's one full description; the README points to it.
 TEST(CommandTable, TheManualNamesItsCommands) { EXPECT_EQ(manualSynopses(), synopsesOfTheTable()); }
+
+// The page as man shows it: in the C locale (an ASCII device) without a
+// warning and with the Thai answer markers named, on a UTF-8 device with
+// the letters themselves.
+TEST(CommandTable, TheManualShowsTheThaiMarkersOnEveryDevice) {
+    if (std::system("command -v groff >/dev/null && command -v preconv >/dev/null") != 0)
+        GTEST_SKIP() << "groff is not installed";
+    const fs::path dir = scratchDir("manual_devices");
+    const fs::path page = fs::path(KHOSOP_SOURCE_DIR) / "doc" / "khosop-tst.1.in";
+    for (const std::string device : {"ascii", "utf8"}) {
+        SCOPED_TRACE(device);
+        const fs::path out = dir / (device + ".txt"), err = dir / (device + ".err");
+        const std::string command = "LC_ALL=C preconv -e utf-8 '" + page.string() +
+                                    "' | LC_ALL=C groff -man -ww -P-cbou -T" + device + " >'" + out.string() + "' 2>'" +
+                                    err.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << readFile(err);
+        EXPECT_EQ(readFile(err), "");
+        const std::string shown = readFile(out);
+        if (device == "ascii") {
+            EXPECT_NE(shown.find("ko kai"), std::string::npos);
+            EXPECT_NE(shown.find("U+0E01"), std::string::npos);
+        } else {
+            EXPECT_NE(shown.find("\u0e01"), std::string::npos);
+        }
+    }
+}
 
 // Every command the usage names is one the tool runs, in both languages.
 TEST(CommandTable, TheUsageListsEveryCommand) {

@@ -8,13 +8,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -338,6 +342,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, WindowHostSignal,
                                          SignalCase{"SigintAtTheMenu", SIGINT, Screen::Menu}),
                          [](const testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
+// No sound card: ALSA finds no device to open and the program runs silent,
+// saying nothing of it on standard error.
+TEST(WindowHost, WithoutASoundCardItRunsSilentAndQuiet) {
+    WindowedProgram run("window_no_sound", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "khosop-no-such-card"}});
+    if (run.noWindow) FAIL() << run.problem;
+    if (!run.problem.empty()) GTEST_SKIP() << run.problem;
+    ASSERT_TRUE(run.waitFor(Screen::Tune)) << run.whyNot(Screen::Tune);
+    run.press("space");  // stops the tune, and does nothing more
+    ASSERT_TRUE(run.waitFor(Screen::Menu)) << run.whyNot(Screen::Menu);
+    kill(run.program->pid, SIGTERM);
+    ASSERT_TRUE(run.program->waitForEnd(std::chrono::seconds(60))) << "still running after the signal";
+    EXPECT_EQ(run.program->status, 0);
+    EXPECT_EQ(readFile(run.dir / "err.txt"), "");
+}
+
 // The X server goes away: one line, status 1, and no waiting on the dead connection.
 TEST(WindowHost, ALostDisplayEndsItWithOneLineAndStatusOne) {
     WindowedProgram run("window_lost_display");
@@ -347,6 +366,95 @@ TEST(WindowHost, ALostDisplayEndsItWithOneLineAndStatusOne) {
     ASSERT_TRUE(run.program->waitForEnd(std::chrono::seconds(60))) << "still running without its display";
     EXPECT_EQ(run.program->status, 1);
     const std::string err = readFile(run.dir / "err.txt");
+    EXPECT_NE(err.find("display"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}
+
+// A display that goes away at the earliest moment: a TCP display in front
+// of the virtual one that passes each connection's setup through and then
+// closes it, so that the first request after the setup finds it lost.
+class CutAfterSetup {
+public:
+    explicit CutAfterSetup(const std::string& display) : server_("/tmp/.X11-unix/X" + display.substr(1)) {
+        listen_ = socket(AF_INET, SOCK_STREAM, 0);
+        for (int number = 40; number < 100 && name_.empty(); ++number) {
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(static_cast<uint16_t>(6000 + number));
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(listen_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(listen_, 4) == 0)
+                name_ = "127.0.0.1:" + std::to_string(number);
+        }
+        if (!name_.empty()) relay_ = std::thread([this] { relay(); });
+    }
+    CutAfterSetup(const CutAfterSetup&) = delete;
+    CutAfterSetup& operator=(const CutAfterSetup&) = delete;
+    ~CutAfterSetup() {
+        stop_ = true;
+        if (relay_.joinable()) relay_.join();
+        close(listen_);
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    void relay() {
+        while (!stop_) {
+            pollfd waiting{listen_, POLLIN, 0};
+            if (::poll(&waiting, 1, 100) <= 0) continue;
+            const int client = accept(listen_, nullptr, nullptr);
+            if (client < 0) continue;
+            const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un to{};
+            to.sun_family = AF_UNIX;
+            server_.copy(to.sun_path, sizeof to.sun_path - 1);
+            if (connect(server, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) passSetup(client, server);
+            close(server);
+            close(client);
+        }
+    }
+
+    // The client's bytes go on as they come; the server's up to the end of
+    // its setup reply (8 bytes, then 4 for each unit that its bytes 6 and 7 name).
+    void passSetup(int client, int server) {
+        std::string reply;
+        std::size_t whole = 0;
+        while (!stop_ && (whole == 0 || reply.size() < whole)) {
+            pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (::poll(both, 2, 100) <= 0) continue;
+            char bytes[4096];
+            if ((both[0].revents & (POLLIN | POLLHUP)) != 0) {
+                const ssize_t n = read(client, bytes, sizeof bytes);
+                if (n <= 0 || write(server, bytes, static_cast<std::size_t>(n)) != n) return;
+            }
+            if ((both[1].revents & (POLLIN | POLLHUP)) != 0) {
+                const std::size_t room = whole == 0 ? 8 - reply.size() : whole - reply.size();
+                const ssize_t n = read(server, bytes, std::min(room, sizeof bytes));
+                if (n <= 0 || write(client, bytes, static_cast<std::size_t>(n)) != n) return;
+                reply.append(bytes, static_cast<std::size_t>(n));
+                if (whole == 0 && reply.size() == 8)
+                    whole = 8 + 4 * (static_cast<uint8_t>(reply[6]) | static_cast<uint8_t>(reply[7]) << 8);
+            }
+        }
+    }
+
+    std::string server_;
+    std::string name_;
+    int listen_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread relay_;
+};
+
+TEST(WindowHost, ADisplayLostRightAfterItsSetupEndsItWithTheProgramsOwnLine) {
+    VirtualDisplay display;
+    if (!display.running()) GTEST_SKIP() << display.problem();
+    CutAfterSetup cut(display.name());
+    if (cut.name().empty()) GTEST_SKIP() << "no free TCP display number";
+    fs::path dir = programDir("window_lost_at_setup");
+    Program program(dir, {{"DISPLAY", cut.name()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    ASSERT_TRUE(program.waitForEnd(std::chrono::seconds(60))) << "still running without its display";
+    EXPECT_EQ(program.status, 1);
+    const std::string err = readFile(dir / "err.txt");
+    EXPECT_EQ(err.rfind("khosop: ", 0), 0u) << err;
     EXPECT_NE(err.find("display"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
