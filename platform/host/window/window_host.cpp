@@ -50,6 +50,7 @@ bool unset(const char* name) {
 // (eight lines on a PC without a sound card); the program runs silent then,
 // which needs no words.  Its handler is set in the library SDL loads, which
 // is kept loaded so that the setting lasts.
+// NOLINTNEXTLINE(cert-dcl50-cpp): ALSA calls it as a C function of this very type.
 void alsaErrorsQuiet(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/,
                      ...) {}
 
