@@ -85,6 +85,14 @@ fs::path scratchDir(const std::string& name) {
     return p;
 }
 
+std::string questionRecord(std::string_view text, int options, std::string_view key) {
+    static const char* const names[] = {"one", "two", "three", "four", "five"};
+    std::string s = std::string(text) + "\r\n\r\n";
+    for (int o = 0; o < options; ++o) s += std::string(1, static_cast<char>('A' + o)) + ". " + names[o] + "\r\n";
+    for (int line = 3 + options; line <= 9; ++line) s += "\r\n";
+    return s + std::string(key) + "\r\n";
+}
+
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
     f << bytes;

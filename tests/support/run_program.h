@@ -5,6 +5,7 @@
 #include <map>
 
 #include <string>
+#include <string_view>
 #include <vector>
 #include "support/png_read.h"
 
@@ -36,6 +37,10 @@ Shot shoot(const std::filesystem::path& dir, const std::string& keys, bool hercu
 
 // A fresh scratch directory under the build tree, removed and made anew.
 std::filesystem::path scratchDir(const std::string& name);
+
+// One question of a test file: its text, a blank line, options A. one,
+// B. two, ... up to nine lines, and the key line.
+std::string questionRecord(std::string_view text, int options, std::string_view key);
 
 // Writes bytes to a file.
 void writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -34,11 +34,7 @@ public:
     }
 };
 
-std::string question(const char* text, const char* key) {
-    std::string s = std::string(text) + "\r\n\r\nA. one\r\nB. two\r\nC. three\r\n";
-    for (int k = 6; k <= 9; ++k) s += "\r\n";
-    return s + key + "\r\n";
-}
+std::string question(const char* text, const char* key) { return questionRecord(text, 3, key); }
 
 class TestRun : public ::testing::TestWithParam<bool> {
 protected:

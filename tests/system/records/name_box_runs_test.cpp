@@ -25,11 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string question(const std::string& text, char key) {
-    std::string s = text + "\r\n\r\nA. one\r\nB. two\r\nC. three\r\n";
-    for (int k = 6; k <= 9; ++k) s += "\r\n";
-    return s + key + "\r\n";
-}
+std::string question(const std::string& text, char key) { return questionRecord(text, 3, std::string_view(&key, 1)); }
 
 class NameBoxRun : public ::testing::TestWithParam<bool> {
 protected:

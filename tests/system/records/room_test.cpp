@@ -25,11 +25,7 @@ namespace {
 
 constexpr int Questions = 5;
 
-std::string question(const std::string& text, char key) {
-    std::string s = text + "\r\n\r\nA. one\r\nB. two\r\nC. three\r\nD. four\r\n";
-    for (int k = 7; k <= 9; ++k) s += "\r\n";
-    return s + key + "\r\n";
-}
+std::string question(const std::string& text, char key) { return questionRecord(text, 4, std::string_view(&key, 1)); }
 
 // Learner n's answer to question q: 0 (none) .. 4.
 int answerOf(int n, int q) { return (n * 7 + q * 3) % 5; }

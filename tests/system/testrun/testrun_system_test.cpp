@@ -30,11 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A question of four options A..D with its key line.
-std::string question(const std::string& text, char key) {
-    std::string s = text + "\r\n\r\nA. one\r\nB. two\r\nC. three\r\nD. four\r\n";
-    for (int k = 7; k <= 9; ++k) s += "\r\n";
-    return s + key + "\r\n";
-}
+std::string question(const std::string& text, char key) { return questionRecord(text, 4, std::string_view(&key, 1)); }
 
 // Keys B, A, C, D.
 std::string fourQuestions() {
