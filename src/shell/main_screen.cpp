@@ -18,7 +18,7 @@ static_assert(465 + charset::cellCount(headerRight) * 8 <= 632, "the right-hand 
 // Runs of blanks put each label inside its panel: 0..105, 262..378, 535..639.
 constexpr auto takeTestLabel = thai("ทำข้อสอบ");
 constexpr auto chooseFileLabel = thai("เลือกแฟ้มข้อสอบ");
-constexpr auto leaveLabel = thai("ออกโปรแกรม");
+constexpr auto leaveLabel = thai("ออก");  // the status line says the rest: its panel holds 12 cells
 
 // Pads with blanks up to the given cell, then appends the label.
 template <std::size_t N>
@@ -38,6 +38,10 @@ constexpr auto labelLine = [] {
     return line;
 }();
 static_assert(charset::cellCount(labelLine) * 8 + 2 <= 636);
+
+// Beside the F1 key, inside the area that blankArea wipes when F1 is chosen.
+constexpr auto helpAction = thai("-วิธีใช้");
+static_assert(588 + 8 * charset::cellCount(helpAction) <= 628);
 
 constexpr auto status1 = thaiCells<28>("เริ่มทำข้อสอบจากแฟ้มที่เลือกไว้");
 constexpr auto status2 = thaiCells<39>("เลือกแฟ้มข้อสอบชุดอื่นจากรายชื่อแฟ้มที่มี");
@@ -143,7 +147,7 @@ void drawMainScreen() {
         drawText(553, 295, " F1 ");
     }
     setDrawColour(11);
-    drawText(588, 295, "-Help");
+    drawText(588, 295, helpAction);
 
     drawStatusLine(menuItem);
 }
