@@ -39,10 +39,6 @@ constexpr auto labelLine = [] {
 }();
 static_assert(charset::cellCount(labelLine) * 8 + 2 <= 636);
 
-// Beside the F1 key, inside the area that blankArea wipes when F1 is chosen.
-constexpr auto helpAction = thai("-วิธีใช้");
-static_assert(588 + 8 * charset::cellCount(helpAction) <= 628);
-
 constexpr auto status1 = thaiCells<28>("เริ่มทำข้อสอบจากแฟ้มที่เลือกไว้");
 constexpr auto status2 = thaiCells<39>("เลือกแฟ้มข้อสอบชุดอื่นจากรายชื่อแฟ้มที่มี");
 constexpr auto status3 = thaiCells<38>("จบการใช้งานและออกจากโปรแกรมสอบปรนัย");
@@ -147,7 +143,7 @@ void drawMainScreen() {
         drawText(553, 295, " F1 ");
     }
     setDrawColour(11);
-    drawText(588, 295, helpAction);
+    drawText(588, 295, "-Help");
 
     drawStatusLine(menuItem);
 }

@@ -16,7 +16,7 @@ constexpr auto answerPrompt = thai("เลือกคำตอบ");
 static_assert(charset::cellCount(answerPrompt) <= 12);
 
 // The key-help line, centred for 74 cells in the bar at the foot of the screen.
-constexpr auto keyHelp = thaiCells<74>("<- ->-เลือก,Enter-ข้อถัดไป,PgUp-ข้อก่อน,Home-ข้อแรก,End-ข้อสุดท้าย,Ctrl-C-จบ ดูคะแนน");
+constexpr auto keyHelp = thaiCells<74>("<- ->-เลือก,Enter-ข้อถัดไป,PgUp-ข้อก่อน,Home-ข้อแรก,End-ข้อสุดท้าย,Ctrl-C จบ ดูคะแนน");
 static_assert(charset::cellCount(keyHelp) == 74);
 
 constexpr int16_t boxLeft[MaxAnswers + 1] = {0, 130, 172, 214, 256, 298};

@@ -92,7 +92,7 @@ TEST_F(ColourScreen, MainScreenFrameAndPanels) {
     EXPECT_EQ(layoutPixel(0, 560, 300), 7);                // F1 key face
     EXPECT_GT(countColour(0, 10, 277, 200, 292, 10), 0);   // weekday in colour 10
     EXPECT_GT(countColour(0, 10, 295, 200, 310, 13), 0);   // date in colour 13
-    EXPECT_GT(countColour(0, 588, 295, 630, 310, 11), 0);  // the F1 key's action in colour 11
+    EXPECT_GT(countColour(0, 588, 295, 630, 310, 11), 0);  // "-Help" in colour 11
 }
 
 // Lines that stand close together are worded so that no mark of a line runs
