@@ -16,12 +16,12 @@
 namespace {
 
 constexpr auto dialogTitle = thaiCodes<15>("เลือกแฟ้มข้อสอบ");
-constexpr auto instruction1 = thaiCodes<92>("พิมพ์ชื่อแฟ้มข้อสอบที่ต้องการ ยาวไม่เกิน 8 ตัวอักษร เช่น TEST1 (ไม่ต้องพิมพ์นามสกุล .TST)");
-constexpr auto instruction2 = thaiCodes<46>("ถ้าไม่ต้องการเปลี่ยนแฟ้มข้อสอบ ให้พิมพ์เพียง 0");
+constexpr auto instruction1 = thaiCodes<92>("พิมพ์ชื่อแฟ้มข้อสอบที่ต้องการ ยาว 2 ถึง 8 ตัวอักษร เช่น TEST1 (ไม่ต้องพิมพ์นามสกุล .TST)");
+constexpr auto instruction2 = thaiCodes<46>("ถ้าไม่เปลี่ยนแฟ้ม โปรดกดแป้น Enter หลังพิมพ์ 0");
 constexpr auto inputLabel = thaiCodes<12>("ใส่ชื่อแฟ้ม:");
 constexpr auto listHeading = thaiCodesCentred<41>("รายชื่อแฟ้มข้อสอบที่มีอยู่ในโฟลเดอร์นี้");
 constexpr auto missingLine1 = thaiCodesCentred<20>("ไม่พบแฟ้มข้อสอบนี้");
-constexpr auto missingLine2 = thaiCodes<25>("กรุณาตรวจชื่อแฟ้มอีกครั้ง");
+constexpr auto missingLine2 = thaiCodes<25>("โปรดตรวจชื่อแฟ้มอีกครั้ง");
 constexpr auto enterLabel = thaiCodes<20>("-กลับไปพิมพ์ชื่อใหม่");
 
 static_assert(dialogTitle.length == 15 && instruction1.length == 92 && instruction2.length == 46);

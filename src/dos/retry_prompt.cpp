@@ -21,13 +21,13 @@ constexpr auto message1 = thaiCells<16>("ไม่รู้จักหน่ว
 constexpr auto message2 = thaiCells<18>("ไดรฟ์ยังไม่พร้อมใช้งาน");
 constexpr auto message3 = thaiCells<10>("ไม่รู้จักคำสั่ง");
 constexpr auto message4 = thaiCells<17>("ข้อมูลผิดพลาด CRC");
-constexpr auto message5 = thaiCells<27>("ความยาวโครงสร้างคำขอไม่ถูกต้อง");
+constexpr auto message5 = thaiCells<27>("คำขอมีความยาวไม่ถูกต้อง");
 constexpr auto message6 = thaiCells<29>("ค้นหาตำแหน่งบนแผ่นดิสก์ผิดพลาด");
 constexpr auto message7 = thaiCells<17>("ไม่รู้จักชนิดแผ่นดิสก์");
 constexpr auto message8 = thaiCells<15>("ไม่พบเซกเตอร์");
-constexpr auto message10 = thaiCells<13>("เขียนดิสก์ผิดพลาด");
-constexpr auto message11 = thaiCells<12>("อ่านดิสก์ผิดพลาด");
-constexpr auto message12 = thaiCells<21>("เกิดความล้มเหลวทั่วไป");
+constexpr auto message10 = thaiCells<13>("เขียนลงดิสก์ไม่ได้");
+constexpr auto message11 = thaiCells<12>("อ่านดิสก์ไม่ได้");
+constexpr auto message12 = thaiCells<21>("เกิดข้อผิดพลาดทั่วไป");
 constexpr auto message13 = thaiCells<25>("file allocation table เสีย");
 constexpr auto generalMessage = thaiCells<31>("เกิดข้อผิดพลาดของดิสก์ที่ไม่รู้จัก");
 

@@ -18,16 +18,21 @@ constexpr auto countSuffix = thaiCodes<5>(" หน้า");
 static_assert(countPrefix.length == 19 && countPrefix.codes[18] == ' ');
 static_assert(countSuffix.length == 5 && countSuffix.codes[0] == ' ');
 
-constexpr auto legend = thai("Enter,PgDn-หน้าถัดไป,PgUp-หน้าก่อน,Home-หน้าแรก,End-หน้าสุดท้าย,Esc-เลิก");
+constexpr auto legend = thaiCodes<72>("Enter,PgDn-หน้าถัดไป,PgUp-หน้าก่อน,Home-หน้าแรก,End-หน้าสุดท้าย,Esc-ออก");
 static_assert(legend.length == 72);
-static_assert(charset::cellCount(legend) == 63);
+// Its words fill the 63 cells the bar centres; blanks after them make up the 72 codes.
+static_assert([] {
+    uint16_t words = legend.length;
+    while (words > 0 && legend.codes[words - 1] == ' ') --words;
+    return charset::cellCount(TextView(legend.codes, words)) == 63;
+}());
 
 constexpr auto closingMessage = thaiCodes<21>("คำแนะนำจบเพียงเท่านี้");
 constexpr auto enterLabel = thaiCodes<21>("-กลับสู่เมนูหลัก");
 static_assert(closingMessage.length == 21 && enterLabel.length == 21 && enterLabel.codes[0] == '-');
 
 constexpr auto missingLine1 = thaiCodesCentred<40>("ไม่พบแฟ้มคำแนะนำ HELP.TXT");
-constexpr auto missingLine2 = thaiCodesCentred<35>("กรุณาคัดลอกแฟ้มมาไว้ในโฟลเดอร์นี้");
+constexpr auto missingLine2 = thaiCodesCentred<35>("โปรดคัดลอกแฟ้มมาไว้ในโฟลเดอร์นี้");
 constexpr auto emptyLine1 = thai("แฟ้มคำแนะนำ HELP.TXT");
 constexpr auto emptyLine2 = thai("ไม่มีหน้าคำแนะนำให้แสดง");
 

@@ -18,7 +18,7 @@ static_assert(465 + charset::cellCount(headerRight) * 8 <= 632, "the right-hand 
 // Runs of blanks put each label inside its panel: 0..105, 262..378, 535..639.
 constexpr auto takeTestLabel = thai("ทำข้อสอบ");
 constexpr auto chooseFileLabel = thai("เลือกแฟ้มข้อสอบ");
-constexpr auto leaveLabel = thai("ออกโปรแกรม");
+constexpr auto leaveLabel = thai("ออก");  // the status line says the rest: its panel holds 12 cells
 
 // Pads with blanks up to the given cell, then appends the label.
 template <std::size_t N>

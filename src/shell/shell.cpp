@@ -44,8 +44,8 @@ constexpr auto leaveAction = thai("-ออกจากโปรแกรม");
 constexpr auto closing1 = thai("ขอบคุณที่ใช้โปรแกรมสอบปรนัย");
 constexpr auto closing2 = thai("ขอให้โชคดีในการสอบทุกวิชา");
 constexpr auto closing3 = thai("ฝึกทำข้อสอบบ่อย ๆ แล้วจะเก่งขึ้น");
-constexpr auto closing4 = thai("ครูเตรียมข้อสอบเองได้ในแฟ้มข้อความ");
-constexpr auto closing5 = thai("และแปลงด้วย khosop-tst encode");
+constexpr auto closing4 = thai("คุณครูสร้างข้อสอบชุดใหม่เองได้");
+constexpr auto closing5 = thai("วิธีทำอ่านได้ในคำแนะนำของโปรแกรม");
 constexpr auto closing6 = thai("แล้วพบกันใหม่");
 
 }  // namespace

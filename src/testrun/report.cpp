@@ -36,7 +36,7 @@ constexpr auto enterAction = thai("-กลับสู่เมนูหลั�
 
 constexpr auto band1Word = thai("ดีเยี่ยม");
 constexpr auto band2Word = thai("ดีมาก");
-constexpr auto band3Word = thai("น่าพอใจ");
+constexpr auto band3Word = thaiCodes<4>("ดี");  // blanks fill the field of four codes at least
 constexpr auto band4Word = thai("พอใช้");
 constexpr auto band5Word = thai("ปรับปรุง");
 static_assert(band1Word.length >= 4 && band1Word.length <= 8);

@@ -107,3 +107,18 @@ TEST_F(ColourScreen, NoClosingLineRunsIntoTheLineAbove) {
                   2);
     }
 }
+
+// Each closing line, marks included, stands on the face of its panel
+// (150, 95)-(490, 280), inside the frame's 11 pixels.
+TEST_F(ColourScreen, EveryClosingLineStandsOnThePanelsFace) {
+    for (int i = 0; i < ClosingLineCount; ++i) {
+        const ClosingLine& line = closingLines[i];
+        SCOPED_TRACE(testing::Message() << "closing line " << i + 1);
+        clearView();
+        setDrawColour(15);
+        drawText(static_cast<int16_t>(textCentreX(line.text) + line.shift), line.y, line.text);
+        int all = countColour(0, 0, 80, 639, 300, 15);
+        EXPECT_GT(all, 0);
+        EXPECT_EQ(countColour(0, 161, 106, 479, 269, 15), all);
+    }
+}

@@ -207,3 +207,30 @@ TEST(SampleTests, LoadWithRightKeysAndLinesThatFit) {
     }
     EXPECT_GE(files, 3);
 }
+
+// The shipped help text, encoded as the build encodes it: every page whole, and
+// every line inside the screen where the help viewer draws it.
+TEST(SampleTests, HelpPagesLoadWholeWithLinesThatFit) {
+    const fs::path source = fs::path(KHOSOP_SOURCE_DIR) / "data" / "source" / "HELP.TXT.txt";
+    const fs::path encoded = scratchDir("tst_help_sample") / "HELP.TXT";
+    std::string codes;
+    tst::Fault fault;
+    ASSERT_TRUE(tst::encodeText(readFile(source), codes, fault)) << tst::faultMessage(fault);
+    writeFile(encoded, codes);
+
+    dos::File file;
+    dos::assign(file, encoded.c_str());
+    testFileEmpty = false;
+    int16_t pages = loadTestFile(file);
+    ASSERT_FALSE(testFileEmpty);
+    ASSERT_GT(pages, 0);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(codes.begin(), codes.end(), '\n')), 10u * pages);
+    for (int p = 1; p <= pages; ++p) {
+        for (int k = 1; k <= LinesPerQuestion; ++k) {
+            const auto& line = questions[p].lines[k];
+            int x = k > 1 && isOptionLine(line) ? 42 : 18;
+            EXPECT_LE(x + 8 * charset::cellCount(line), 636) << "page " << p << " line " << k;
+            EXPECT_LT(line.length, MaxLineLength) << "page " << p << " line " << k;
+        }
+    }
+}
