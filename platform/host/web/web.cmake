@@ -1,7 +1,9 @@
 # The program for the browser: WebAssembly from Debian's emscripten, with
 # the browser host (khosop_host_web) in place of the window host.  Builds build-web/site/:
 # index.html with index.js, index.wasm and index.data, and khosop.html,
-# the same in one file that runs from file://.
+# the same in one file that runs from file://; beside both, khosop-teacher.js
+# (the teacher's part, which they load when a teacher adds a file) and the
+# program's icon as favicon.ico and favicon.png.
 #
 # KHOSOP_WEB_FILES: a directory holding the program's files as the native
 # build makes them (build/demo: HELP.TXT, TITLE2.FIG and the sample tests).
