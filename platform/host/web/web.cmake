@@ -20,6 +20,11 @@ add_link_options(-fexceptions)
 # link-time optimisation (a seventh smaller gzipped than -O3 alone).
 add_compile_options(-Oz -flto)
 add_link_options(-Oz -flto)
+# The small allocator (the program's allocations are few and small; with
+# Asyncify the default one costs a fifteenth of the gzipped WebAssembly),
+# and the browser's own UTF-8 decoder, which every browser that runs
+# WebAssembly has.
+add_link_options(-sMALLOC=emmalloc -sTEXTDECODER=2)
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/host/web)
 
