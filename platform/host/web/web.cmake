@@ -17,11 +17,11 @@ endif()
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # Every learner downloads the program's WebAssembly: built for size, with
-# link-time optimisation (a seventh smaller gzipped than -O3 alone).
+# link-time optimisation (measured: 14 % smaller gzipped than -O3).
 add_compile_options(-Oz -flto)
 add_link_options(-Oz -flto)
 # The small allocator (the program's allocations are few and small; with
-# Asyncify the default one costs a fifteenth of the gzipped WebAssembly),
+# Asyncify the default one costs 7 % more of the gzipped WebAssembly),
 # and the browser's own UTF-8 decoder, which every browser that runs
 # WebAssembly has.
 add_link_options(-sMALLOC=emmalloc -sTEXTDECODER=2)
