@@ -47,16 +47,35 @@ async function cpuOver(browser, seconds) {
   const browser = await s.launch();
   const out = [];
   try {
-    // Sizes.
-    for (const group of [['index.html', 'index.js', 'index.wasm', 'index.data'], ['khosop.html']]) {
+    // Sizes: each file a learner's page fetches (from its opening until the
+    // program runs), gzipped as a server sends it, against the goal; then
+    // the teacher's part, which the page loads when a teacher adds a file.
+    const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+    const GoalBytes = 150 * 1024;
+    for (const url of [served.url + 'index.html', 'file://' + path.join(s.site, 'khosop.html')]) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const asked = new Set();
+      page.on('request', (r) => asked.add(r.url()));
+      await page.goto(url);
+      await page.waitForFunction(() => window.khosopState && window.khosopState.ready, { timeout: 60000 });
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => window.khosopState.phase === 'running', { timeout: 60000 });
+      const files = [...asked].filter((u) => !u.startsWith('data:'))
+        .map((u) => path.join(s.site, decodeURIComponent(new URL(u).pathname.split('/').pop())));
+      await context.close();
       let raw = 0, gz = 0;
-      for (const f of group) {
-        const b = fs.readFileSync(path.join(s.site, f));
-        raw += b.length;
-        gz += zlib.gzipSync(b, { level: 9 }).length;
-      }
-      out.push(`size ${group.join(' + ')}: ${raw} bytes, ${gz} gzipped`);
+      const each = files.map((f) => {
+        const n = fs.statSync(f).size, z = gzipped(f);
+        raw += n;
+        gz += z;
+        return `${path.basename(f)} ${n} (${z} gzipped)`;
+      });
+      out.push(`a learner's page ${url.startsWith('file:') ? 'from file://' : 'from a server'} fetches ` +
+               `${each.join(', ')}: ${raw} bytes, ${gz} gzipped, ${fmt(gz / GoalBytes)} of the goal of ${GoalBytes}`);
     }
+    const teacher = path.join(s.site, 'khosop-teacher.js');
+    out.push(`the teacher's part khosop-teacher.js: ${fs.statSync(teacher).size} bytes, ${gzipped(teacher)} gzipped`);
 
     // A blank page in the same browser, first.
     const blankContext = await browser.createBrowserContext();

@@ -119,6 +119,8 @@ test('the sample nginx server gives the page and takes records: created, never r
   const cases = [
     ['the page', 'GET', 'index.html', {}, 200, /^text\/html/],
     ['its WebAssembly, for streaming compilation', 'GET', 'index.wasm', {}, 200, /^application\/wasm/],
+    ['the icon browsers ask for', 'GET', 'favicon.ico', {}, 200, /^image\//],
+    ['the teacher\'s part of the page', 'GET', 'khosop-teacher.js', {}, 200, /javascript/],
     ['a new record', 'PUT', 'results/' + name, { body: 'first', headers: { 'If-None-Match': '*' } }, 201],
     ['the same name again', 'PUT', 'results/' + name, { body: 'second', headers: { 'If-None-Match': '*' } }, 412],
     ['reading a record', 'GET', 'results/' + name, {}, 403],

@@ -18,7 +18,7 @@ const chromium = process.env.KHOSOP_CHROMIUM || '/usr/bin/chromium';
 const StartTime = '2024-03-05T09:05:07';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream' };
+  '.data': 'application/octet-stream', '.ico': 'image/x-icon', '.png': 'image/png' };
 
 function serve(dir) {
   const server = http.createServer((req, res) => {

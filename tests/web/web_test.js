@@ -630,3 +630,147 @@ test('leaving the page asks first while a test is under way (from its first ques
     await context.close();
   }
 });
+
+// ---- the teacher's part of the page, its language, its icon ------------------------
+
+// A page with every address it asks for (asked) from its opening;
+// languages: what navigator.languages gives it.
+async function openLogged(context, url, languages = null) {
+  const page = await context.newPage();
+  const asked = [];
+  page.on('request', (r) => asked.push(r.url()));
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  if (languages) {
+    await page.evaluateOnNewDocument((l) => Object.defineProperty(navigator, 'languages', { get: () => l }),
+                                     languages);
+  }
+  await page.goto(url);
+  await page.waitForFunction(() => window.khosopState && window.khosopState.ready, { timeout: 60000 });
+  return { page, asked };
+}
+
+const TeacherPart = 'khosop-teacher.js';
+const askedFor = (asked, name) => asked.filter((u) => u.endsWith('/' + name));
+
+test('a learner\'s page loads the program only; the teacher\'s part comes with the first file added, once, ' +
+     'from a server and from file://', async () => {
+  for (const url of [served.url + 'index.html', 'file://' + path.join(s.site, 'khosop.html')]) {
+    const context = await browser.createBrowserContext();
+    try {
+      const { page, asked } = await openLogged(context, url);
+      await s.start(page);
+      assert.strictEqual(await page.evaluate(() => window.khosopState.tool), 'none', url);
+      assert.deepStrictEqual(askedFor(asked, TeacherPart), [], url);
+      for (const name of ['FIRST.txt', 'SECOND.txt']) {
+        const st = await drop(page, fileNamed(name, tiny));
+        assert.ok(st.files.includes(name.replace('.txt', '.TST')), url + ' ' + name + ': ' + st.report);
+      }
+      assert.strictEqual(await page.evaluate(() => window.khosopState.tool), 'ready', url);
+      assert.strictEqual(askedFor(asked, TeacherPart).length, 1, url);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test('khosop.html alone on a stick: the program runs, a file added is refused naming the part it needs; ' +
+     'with that part beside it, the file is added', async () => {
+  const stick = scratch();
+  fs.copyFileSync(path.join(s.site, 'khosop.html'), path.join(stick, 'khosop.html'));
+  const context = await browser.createBrowserContext();
+  try {
+    const { page } = await openLogged(context, 'file://' + path.join(stick, 'khosop.html'));
+    await s.start(page);
+    let st = await drop(page, fileNamed('ALONE.txt', tiny));
+    assert.ok(st.refused && !st.files.includes('ALONE.TST'), st.report);
+    assert.match(st.report, new RegExp('^ALONE\\.txt: not added: .*' + TeacherPart.replace('.', '\\.') +
+                                       '.*same folder as the page'));
+    assert.match(st.notices[st.notices.length - 1], /ALONE\.txt was not added/);
+    assert.strictEqual(await page.evaluate(() => window.khosopState.tool), 'failed');
+    fs.copyFileSync(path.join(s.site, TeacherPart), path.join(stick, TeacherPart));
+    st = await drop(page, fileNamed('ALONE.txt', tiny));
+    assert.ok(!st.refused && st.files.includes('ALONE.TST'), st.report);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the teacher\'s section speaks the first of the browser\'s languages that is Thai or English, and so does ' +
+     'the page; its button switches and the choice stays', async () => {
+  const thaiLetters = /[\u0E01-\u0E5B]/;
+  // What the page shows: its language, whether each part of the section in
+  // one language shows exactly when that is the page's, and the Thai in the
+  // section's visible text and in a refused file's report.
+  const shown = async (page) => {
+    const seen = await page.evaluate(() => {
+      const parts = [...document.querySelectorAll('#teacher [lang]')];
+      return { language: window.khosopState.language, html: document.documentElement.lang,
+        wrong: parts.filter((e) => (e.getClientRects().length > 0) !== (e.lang === window.khosopState.language))
+          .map((e) => e.textContent.trim().slice(0, 40)),
+        // Not the report, which says what happened in the language of its time.
+        text: [...document.querySelectorAll('#teacher section')].map((e) => e.innerText).join('\n')
+          .replace(document.getElementById('report').innerText, '') };
+    });
+    const st = await drop(page, fileNamed('x.TST', 'x'));
+    return { language: seen.language, html: seen.html, wrong: seen.wrong, thaiText: thaiLetters.test(seen.text),
+      thaiReport: thaiLetters.test(st.report) };
+  };
+  const speaking = (language) => ({ language, html: language, wrong: [], thaiText: language === 'th',
+    thaiReport: language === 'th' });
+  const cases = [[['th-TH', 'th'], 'th'], [['fr-FR', 'th', 'en'], 'th'], [['en-GB', 'th'], 'en'], [['de-DE'], 'en']];
+  for (const [languages, language] of cases) {
+    const context = await browser.createBrowserContext();
+    try {
+      const { page } = await openLogged(context, served.url + 'index.html', languages);
+      assert.deepStrictEqual(await shown(page), speaking(language), languages.join());
+      await page.click('#language');
+      const other = language === 'th' ? 'en' : 'th';
+      assert.deepStrictEqual(await shown(page), speaking(other), languages.join() + ', switched');
+      await page.reload();
+      await page.waitForFunction(() => window.khosopState && window.khosopState.ready, { timeout: 60000 });
+      assert.deepStrictEqual(await shown(page), speaking(other), languages.join() + ', switched and reloaded');
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+// The images of an icon file: { size, png }.
+function icoImages(bytes) {
+  assert.deepStrictEqual([bytes.readUInt16LE(0), bytes.readUInt16LE(2)], [0, 1], 'an icon file');
+  const out = [];
+  for (let i = 0; i < bytes.readUInt16LE(4); ++i) {
+    const at = 6 + 16 * i, size = bytes.readUInt32LE(at + 8), offset = bytes.readUInt32LE(at + 12);
+    out.push({ size: bytes[at] || 256, png: bytes.subarray(offset, offset + size) });
+  }
+  return out;
+}
+
+test('the program\'s icon: /favicon.ico holds the native build\'s icons, and the page carries one of them',
+     async () => {
+  const icons = path.join(s.nativeBuild, 'dist', 'icons');
+  const got = await fetch(served.url + 'favicon.ico');
+  assert.strictEqual(got.status, 200);
+  const images = icoImages(Buffer.from(await got.arrayBuffer()));
+  assert.ok(images.length > 0);
+  for (const { size, png } of images) {
+    assert.ok(png.equals(fs.readFileSync(path.join(icons, 'khosop-' + size + '.png'))), 'the ' + size + '-pixel image');
+  }
+  const context = await browser.createBrowserContext();
+  try {
+    for (const url of [served.url + 'index.html', 'file://' + path.join(s.site, 'khosop.html')]) {
+      const { page } = await openLogged(context, url);
+      const declared = await page.evaluate(() => {
+        const link = document.querySelector('link[rel=icon]');
+        return { href: link.href, size: link.getAttribute('sizes').split('x')[0] };
+      });
+      const data = declared.href.match(/^data:image\/png;base64,(.+)$/);
+      assert.ok(data, url + ': ' + declared.href.slice(0, 40));
+      assert.ok(Buffer.from(data[1], 'base64').equals(fs.readFileSync(path.join(icons, 'khosop-' + declared.size +
+                                                                               '.png'))), url);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+});

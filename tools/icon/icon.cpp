@@ -7,7 +7,9 @@
 //
 //   khosop-icon TITLE2.FIG OUTDIR
 //
-// writes OUTDIR/khosop-N.png for each N of Sizes and OUTDIR/khosop.svg.
+// writes OUTDIR/khosop-N.png for each N of Sizes, OUTDIR/khosop.svg, and
+// OUTDIR/khosop.ico (the PNGs of IcoSizes in one Windows icon file, as a
+// web server gives /favicon.ico).
 #include <png.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos.h"
@@ -35,6 +38,7 @@ constexpr int PictureLeft = 198, PictureTop = 120;
 constexpr int CutLeft = 10, CutTop = 0, CutWidth = 80, CutHeight = 98;
 constexpr int Canvas = 128;
 constexpr int Sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+constexpr int IcoSizes[] = {16, 32, 48};
 
 // The picture's background (its bands and frame) becomes transparent.
 bool background(uint8_t colour) { return colour == 1 || colour == 3 || colour == 9 || colour == 11; }
@@ -104,6 +108,60 @@ bool writePng(const fs::path& path, const std::vector<uint8_t>& rgba, int size) 
     image.format = PNG_FORMAT_RGBA;
     if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
         std::fprintf(stderr, "khosop-icon: %s: %s\n", path.c_str(), image.message);
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> pngOf(const std::vector<uint8_t>& rgba, int size) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t bytes = 0;
+    if (png_image_write_to_memory(&image, nullptr, &bytes, 0, rgba.data(), 0, nullptr) == 0) return {};
+    std::vector<uint8_t> png(bytes);
+    if (png_image_write_to_memory(&image, png.data(), &bytes, 0, rgba.data(), 0, nullptr) == 0) return {};
+    png.resize(bytes);
+    return png;
+}
+
+// An icon file of PNG images: its header, one directory entry an image
+// (width, height, colours, reserved, planes, bits a pixel, size, offset),
+// then the PNGs; all little-endian.
+std::vector<uint8_t> icoOf(const std::vector<std::vector<uint8_t>>& pngs, const std::vector<int>& sizes) {
+    std::vector<uint8_t> out;
+    auto put16 = [&out](std::size_t v) {
+        for (int i = 0; i < 2; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto put32 = [&out](std::size_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    constexpr std::size_t HeaderBytes = 6, EntryBytes = 16;
+    put16(0);
+    put16(1);
+    put16(pngs.size());
+    std::size_t offset = HeaderBytes + EntryBytes * pngs.size();
+    for (std::size_t i = 0; i < pngs.size(); ++i) {
+        const auto side = static_cast<uint8_t>(sizes[i] >= 256 ? 0 : sizes[i]);
+        out.insert(out.end(), {side, side, 0, 0});
+        put16(1);
+        put16(32);
+        put32(pngs[i].size());
+        put32(offset);
+        offset += pngs[i].size();
+    }
+    for (const auto& png : pngs) out.insert(out.end(), png.begin(), png.end());
+    return out;
+}
+
+bool writeFile(const fs::path& path, const std::string_view bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "khosop-icon: %s cannot be written\n", path.c_str());
         return false;
     }
     return true;
@@ -179,13 +237,19 @@ int main(int argc, char** argv) {
 
     for (int size : Sizes)
         if (!writePng(outDir / ("khosop-" + std::to_string(size) + ".png"), scaled(sq, size), size)) return 1;
-    fs::path svgPath = outDir / "khosop.svg";
-    std::ofstream svg(svgPath, std::ios::binary);
-    svg << svgOf(sq);
-    svg.close();
-    if (!svg) {
-        std::fprintf(stderr, "khosop-icon: %s cannot be written\n", svgPath.c_str());
-        return 1;
+    std::vector<std::vector<uint8_t>> pngs;
+    const std::vector<int> icoSizes(std::begin(IcoSizes), std::end(IcoSizes));
+    for (int size : icoSizes) {
+        pngs.push_back(pngOf(scaled(sq, size), size));
+        if (pngs.back().empty()) {
+            std::fprintf(stderr, "khosop-icon: the %d-pixel image cannot be made\n", size);
+            return 1;
+        }
     }
+    const std::vector<uint8_t> ico = icoOf(pngs, icoSizes);
+    const std::string svg = svgOf(sq);
+    if (!writeFile(outDir / "khosop.svg", svg) ||
+        !writeFile(outDir / "khosop.ico", std::string_view(reinterpret_cast<const char*>(ico.data()), ico.size())))
+        return 1;
     return 0;
 }

@@ -1,7 +1,9 @@
 # The program for the browser: WebAssembly from Debian's emscripten, with
 # the browser host (khosop_host_web) in place of the window host.  Builds build-web/site/:
 # index.html with index.js, index.wasm and index.data, and khosop.html,
-# the same in one file that runs from file://.
+# the same in one file that runs from file://; beside both, khosop-teacher.js
+# (the teacher's part, which they load when a teacher adds a file) and the
+# program's icon as favicon.ico and favicon.png.
 #
 # KHOSOP_WEB_FILES: a directory holding the program's files as the native
 # build makes them (build/demo: HELP.TXT, TITLE2.FIG and the sample tests).
@@ -14,6 +16,15 @@ endif()
 # -fwasm-exceptions do not go together in this binaryen.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Every learner downloads the program's WebAssembly: built for size, with
+# link-time optimisation (measured: 14 % smaller gzipped than -O3).
+add_compile_options(-Oz -flto)
+add_link_options(-Oz -flto)
+# The small allocator (the program's allocations are few and small; with
+# Asyncify the default one costs 7 % more of the gzipped WebAssembly),
+# and the browser's own UTF-8 decoder, which every browser that runs
+# WebAssembly has.
+add_link_options(-sMALLOC=emmalloc -sTEXTDECODER=2)
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/host/web)
 
@@ -72,17 +83,34 @@ foreach(f ${DATA_SOURCES} ${DATA_FILES})
 endforeach()
 add_custom_target(web_files DEPENDS ${WEB_FILES})
 
+set(SITE ${CMAKE_BINARY_DIR}/site)
+
+# The program's icon beside the pages, as browsers ask for it (/favicon.ico)
+# and as the pages name it: the native build's icons (khosop-icon).
+set(KHOSOP_WEB_ICONS "" CACHE PATH "the native build's icons (build/dist/icons); empty: beside KHOSOP_WEB_FILES")
+set(icons "${KHOSOP_WEB_ICONS}")
+if(icons STREQUAL "")
+  get_filename_component(icons "${KHOSOP_WEB_FILES}/../dist/icons" ABSOLUTE)
+endif()
+add_custom_command(OUTPUT ${SITE}/favicon.ico ${SITE}/favicon.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${icons}/khosop.ico ${SITE}/favicon.ico
+  COMMAND ${CMAKE_COMMAND} -E copy ${icons}/khosop-32.png ${SITE}/favicon.png
+  DEPENDS ${icons}/khosop.ico ${icons}/khosop-32.png)
+add_custom_target(web_icons DEPENDS ${SITE}/favicon.ico ${SITE}/favicon.png)
+
 # The page: shell.html with page.css and the page's script put inside it.
 # The script is its modules joined in this order (page.js says what each is).
-set(PAGE_MODULES page rules storage screen speaker keys host files records teacher panels)
+set(PAGE_MODULES page rules storage screen speaker keys host tool files records teacher panels)
 list(TRANSFORM PAGE_MODULES PREPEND ${WEB_DIR}/page/ OUTPUT_VARIABLE PAGE_SCRIPTS)
 list(TRANSFORM PAGE_SCRIPTS APPEND .js)
 list(JOIN PAGE_MODULES "," PAGE_MODULE_LIST)
 set(SHELL ${CMAKE_BINARY_DIR}/shell.html)
 add_custom_command(OUTPUT ${SHELL}
   COMMAND ${CMAKE_COMMAND} -DIN=${WEB_DIR}/page/shell.html -DSTYLE=${WEB_DIR}/page/page.css
-          -DSCRIPT_DIR=${WEB_DIR}/page -DMODULES=${PAGE_MODULE_LIST} -DOUT=${SHELL} -P ${WEB_DIR}/make_shell.cmake
-  DEPENDS ${WEB_DIR}/page/shell.html ${WEB_DIR}/page/page.css ${PAGE_SCRIPTS} ${WEB_DIR}/make_shell.cmake)
+          -DSCRIPT_DIR=${WEB_DIR}/page -DMODULES=${PAGE_MODULE_LIST} -DICON=${SITE}/favicon.png
+          -DOUT=${SHELL} -P ${WEB_DIR}/make_shell.cmake
+  DEPENDS ${WEB_DIR}/page/shell.html ${WEB_DIR}/page/page.css ${PAGE_SCRIPTS} ${WEB_DIR}/make_shell.cmake ${SITE}/favicon.png)
 add_custom_target(web_shell DEPENDS ${SHELL})
 
 set(WEB_LINK_OPTIONS
@@ -90,17 +118,16 @@ set(WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=createKhosop -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -lidbfs.js -sMINIFY_HTML=0
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_import','_khosop_import_report','_khosop_results_page','_khosop_test_name_fits','_khosop_start_time_fits','_khosop_fit_picture','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_test_name_fits','_khosop_start_time_fits','_khosop_fit_picture','_malloc','_free']"
   --shell-file ${SHELL})
 
-set(SITE ${CMAKE_BINARY_DIR}/site)
 foreach(page index khosop)
-  add_executable(web_${page} ${WEB_DIR}/web_main.cpp ${WEB_DIR}/teacher_files.cpp)
+  add_executable(web_${page} ${WEB_DIR}/web_main.cpp)
   # The program's rules the page applies itself.
   target_sources(web_${page} PRIVATE ${WEB_DIR}/page_rules.cpp)
   target_include_directories(web_${page} PRIVATE platform/host)
-  target_link_libraries(web_${page} PRIVATE khosop_tst khosop_core khosop_host_choice khosop_host_web)
-  add_dependencies(web_${page} web_files web_shell)
+  target_link_libraries(web_${page} PRIVATE khosop_core khosop_host_choice khosop_host_web)
+  add_dependencies(web_${page} web_files web_shell web_teacher web_icons)
   set_target_properties(web_${page} PROPERTIES OUTPUT_NAME ${page} SUFFIX ".html"
     RUNTIME_OUTPUT_DIRECTORY ${SITE} LINK_DEPENDS "${SHELL};${WEB_FILES}")
   target_link_options(web_${page} PRIVATE ${WEB_LINK_OPTIONS})
@@ -108,3 +135,19 @@ endforeach()
 # index.html fetches its files; khosop.html carries them inside.
 target_link_options(web_index PRIVATE --preload-file ${CMAKE_BINARY_DIR}/files@/khosop)
 target_link_options(web_khosop PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINARY_DIR}/files@/khosop)
+
+# The teacher's part: the tool's checks, encoders and report, a module of
+# its own that the page loads only when a teacher first adds a file or asks
+# for the report, so that a learner's page loads the program alone.  One
+# script with its WebAssembly inside, next to both pages: a page opened from
+# file:// can load a script beside it, though it can fetch nothing.
+add_executable(web_teacher ${WEB_DIR}/teacher_files.cpp)
+target_include_directories(web_teacher PRIVATE platform/host)
+target_link_libraries(web_teacher PRIVATE khosop_tst)
+set_target_properties(web_teacher PROPERTIES OUTPUT_NAME khosop-teacher SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE})
+target_link_options(web_teacher PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createKhosopTeacher -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  -sSINGLE_FILE=1 --no-entry -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
+  "-sEXPORTED_FUNCTIONS=['_khosop_import','_khosop_import_report','_khosop_results_page','_malloc','_free']")
+

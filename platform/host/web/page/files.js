@@ -1,6 +1,7 @@
 // The teacher's files: dropped on the page or picked with its button,
-// checked and encoded in the checker by khosop-tst's own code (its messages
-// shown as the tool prints them), kept in the browser (storage.js) until
+// checked and encoded by khosop-tst's own code in the teacher's part of the
+// page (tool.js, loaded at the first file; its messages shown as the tool
+// prints them), kept in the browser (storage.js) until
 // removed from the list, and put into the program's directory of each run
 // (and of the running one at once), where one takes a sample's place.
 // Another tab's change reaches this one's list and running program.
@@ -14,7 +15,7 @@
 // addsDone (files handled), savedLoads (the files loaded again after
 // another tab changed them).
 (function () {
-  const { $, state, thai, say } = khosop;
+  const { $, state, say } = khosop;
   const { SavedDir } = khosop.storage;
   const { ProgramDir } = khosop.host;
   const ImportDir = '/import';
@@ -214,25 +215,30 @@
                  file.name + ' เป็นแฟ้มข้อความ UTF-8 (แฟ้มต้นฉบับ) ไม่ใช่แฟ้มข้อสอบ: แปลงเป็นแฟ้มต้นฉบับ ' + given +
                  ' (ควรตั้งชื่อแฟ้มแบบนี้ว่า ' + given + ')\n');
     }
-    const checker = khosop.checker;
-    const FS = checker.FS;
+    try {
+      await khosop.tool.load();
+    } catch (e) {
+      return refuse(say('not added: ', 'ไม่ได้เพิ่ม: ') + e.message);
+    }
+    const tool = khosop.tool.instance;
+    const TFS = tool.FS;
     // The tool reads the file by the name the teacher gave it, so its messages name that file.
     const dir = ImportDir + '/' + (++imports);
-    FS.mkdir(dir);
+    khosop.tool.makeTree(TFS, dir);
     // The tool's messages name the result as the program will know it.
     const output = target.name;
     let status, report, result = null;
     try {
-      FS.writeFile(dir + '/' + given, bytes);
-      FS.chdir(dir);
-      status = checker.ccall('khosop_import', 'number', ['string', 'string', 'string', 'number'],
-                             ['auto', given, output, thai ? 1 : 0]);
-      report = note + checker.UTF8ToString(checker._khosop_import_report());
+      TFS.writeFile(dir + '/' + given, bytes);
+      TFS.chdir(dir);
+      status = tool.ccall('khosop_import', 'number', ['string', 'string', 'string', 'number'],
+                          ['auto', given, output, khosop.thai ? 1 : 0]);
+      report = note + tool.UTF8ToString(tool._khosop_import_report());
       const written = dir + '/' + output;
-      result = FS.analyzePath(written).exists ? FS.readFile(written) : null;
+      result = TFS.analyzePath(written).exists ? TFS.readFile(written) : null;
     } finally {
-      FS.chdir('/');
-      removeTree(dir);
+      TFS.chdir('/');
+      khosop.tool.removeTree(TFS, dir);
     }
     if (status >= 2 || !result) {
       // The tool names the file it wrote for the program; the page keeps none of it.
@@ -243,7 +249,7 @@
     }
     const replaced = savedNames().includes(target.name) || shippedNames().includes(target.name);
     try {
-      await khosop.storage.putSaved(FS, target.name, result);
+      await khosop.storage.putSaved(checkerFS(), target.name, result);
     } catch (e) {
       showReport(report + say('\nNothing was added: it could not be kept in this browser (' + e + ').',
                               '\nไม่ได้เพิ่มแฟ้ม: เก็บไว้ในเบราว์เซอร์นี้ไม่ได้ (' + e + ')'), true);
@@ -255,12 +261,6 @@
     showReport(report + say('\nAdded as ' + target.name + (replaced ? ' (in place of the file of that name).' : '.'),
                             '\nเพิ่มเป็น ' + target.name + (replaced ? ' (แทนแฟ้มชื่อเดียวกัน)' : '')), false);
     return true;
-  }
-
-  function removeTree(dir) {
-    const FS = checkerFS();
-    for (const n of FS.readdir(dir)) if (n !== '.' && n !== '..') FS.unlink(dir + '/' + n);
-    FS.rmdir(dir);
   }
 
   let adding = Promise.resolve();
@@ -297,7 +297,6 @@
   khosop.files = {
     // At start-up, with the teacher's files kept.
     open(unusable) {
-      checkerFS().mkdir(ImportDir);
       setUnusable(unusable);
       showList();
       khosop.storage.onSavedChange(reload);

@@ -4,7 +4,7 @@
 // storage.js), downloads one CSV of them all or each file as it is, and
 // removes them after asking; and makes the teacher's report over them, the
 // page `khosop-tst results --html` writes, with the tool's own code in the
-// checker (khosop_results_page, given the test files the page has so that
+// teacher's part of the page (tool.js: khosop_results_page, given the test files the page has so that
 // the report shows the questions of the tests the records name), and opens
 // it in a new tab or offers it as results.html.  The CSV of all is the one
 // the teacher's report writes with --csv: one header row, the record's
@@ -212,35 +212,46 @@
     $('records-messages').textContent = '';
   }
 
-  function removeTree(FS, dir) {
-    for (const n of FS.readdir(dir)) if (n !== '.' && n !== '..') FS.unlink(dir + '/' + n);
-    FS.rmdir(dir);
-  }
-
-  // The tool writes the page into a scratch folder of the checker, from the
-  // records as the runs have left them; the page keeps only its bytes.
+  // The tool (tool.js) writes the page into a scratch folder of its own,
+  // from the records as the runs have left them and the test files the page
+  // has, copied by their paths in the checker; the page keeps only its bytes.
   function makeReport() {
     if (report.building) return Promise.resolve();
     dropReport();
     report.building = true;
     show();
     const checker = khosop.checker;
-    return khosop.storage.useStore(checker.FS, (FS) => {
-      if (!FS.analyzePath(ReportDir).exists) FS.mkdir(ReportDir);
+    const ResultsDir = khosop.records.ResultsDir;
+    return khosop.tool.load().then(() => khosop.storage.useStore(checker.FS, (FS) => {
+      const tool = khosop.tool.instance;
+      const TFS = tool.FS;
+      const { makeTree, removeTree } = khosop.tool;
+      const tests = khosop.files.testPaths();
+      const copies = [ResultsDir, ...new Set(tests.map((p) => p.slice(0, p.lastIndexOf('/'))))];
+      for (const dir of copies) {
+        removeTree(TFS, dir);
+        makeTree(TFS, dir);
+      }
+      let names = [];
+      try { names = FS.readdir(ResultsDir).filter((n) => FS.isFile(FS.stat(ResultsDir + '/' + n).mode)); } catch (e) {
+        /* none yet */
+      }
+      for (const path of [...names.map((n) => ResultsDir + '/' + n), ...tests]) TFS.writeFile(path, FS.readFile(path));
+      makeTree(TFS, ReportDir);
       const dir = ReportDir + '/' + (++reports);
       const output = dir + '/' + ReportName;
-      FS.mkdir(dir);
+      TFS.mkdir(dir);
       try {
-        const status = checker.ccall('khosop_results_page', 'number', ['string', 'string', 'string', 'number'],
-                                     [khosop.records.ResultsDir, khosop.files.testPaths().join('\n'), output,
-                                      khosop.thai ? 1 : 0]);
-        const messages = checker.UTF8ToString(checker._khosop_import_report());
-        const bytes = FS.analyzePath(output).exists ? FS.readFile(output) : null;
+        const status = tool.ccall('khosop_results_page', 'number', ['string', 'string', 'string', 'number'],
+                                  [ResultsDir, tests.join('\n'), output, khosop.thai ? 1 : 0]);
+        const messages = tool.UTF8ToString(tool._khosop_import_report());
+        const bytes = TFS.analyzePath(output).exists ? TFS.readFile(output) : null;
         return { changed: false, result: { status, messages, bytes } };
       } finally {
-        removeTree(FS, dir);
+        removeTree(TFS, dir);
+        for (const d of copies) removeTree(TFS, d);
       }
-    }).then(({ status, messages, bytes }) => {
+    })).then(({ status, messages, bytes }) => {
       Object.assign(report, { status, messages });
       const shown = $('records-messages');
       shown.textContent = messages;
