@@ -54,5 +54,8 @@ struct GlyphPixels {
     Point at[Capacity] = {};
 };
 GlyphPixels glyphPixels(uint8_t code);
+// The same for the form a letter takes over a lower vowel (ญ ฎ ฏ ฐ cut
+// back at the foot; any other code as glyphPixels).
+GlyphPixels footlessPixels(uint8_t code);
 
 }  // namespace font
