@@ -23,13 +23,7 @@ constexpr bool isLowerMark(uint8_t code) { return code == 205 || code == 215 || 
 // drawn this far left, and what stacks on them with them, so that none of
 // them touches the stem, as the shifted-left mark forms of Thai type do.
 constexpr int upperMarkShift(uint8_t letter) {
-    switch (letter) {
-        case 185:
-        case 187:
-        case 189: return 1;
-        case 202: return 1;
-        default: return 0;
-    }
+    return letter == 185 || letter == 187 || letter == 189 || letter == 202 ? 1 : 0;
 }
 // Yo ying, do chada, to patak and tho than take their footless form over a
 // lower vowel; under the two that keep part of the foot the vowel drops a row.
