@@ -12,6 +12,24 @@ constexpr uint8_t SaraAm = 207;
 
 constexpr int16_t plus(int16_t a, int b) { return static_cast<int16_t>(a + b); }
 
+bool isMark(uint8_t code) {
+    font::GlyphClass cls = font::glyphClass(code);
+    return cls == font::GlyphClass::Mark || cls == font::GlyphClass::StackingMark ||
+           cls == font::GlyphClass::UnderlineMark;
+}
+constexpr bool isLowerMark(uint8_t code) { return code == 205 || code == 215 || code == 216; }
+
+// Upper marks over the tall stems of po pla, fo fa, fo fan and lo chula are
+// drawn this far left, and what stacks on them with them, so that none of
+// them touches the stem, as the shifted-left mark forms of Thai type do.
+constexpr int upperMarkShift(uint8_t letter) {
+    return letter == 185 || letter == 187 || letter == 189 || letter == 202 ? 1 : 0;
+}
+// Yo ying, do chada, to patak and tho than take their footless form over a
+// lower vowel; under the two that keep part of the foot the vowel drops a row.
+constexpr bool hasFootlessForm(uint8_t letter) { return letter >= 171 && letter <= 174; }
+constexpr int lowerMarkDrop(uint8_t letter) { return letter == 172 || letter == 173 ? 1 : 0; }
+
 void drawStrokes(font::StrokeList list, int16_t x, int16_t y) {
     for (uint16_t i = 0; i < list.count; ++i) {
         const font::Stroke& s = list.strokes[i];
@@ -64,6 +82,12 @@ void collect(StrokeList list, int x, int y, GlyphPixels& out) {
 GlyphPixels glyphPixels(uint8_t code) {
     GlyphPixels out;
     collect(glyphStrokes(code), 0, 0, out);
+    return out;
+}
+
+GlyphPixels footlessPixels(uint8_t code) {
+    GlyphPixels out;
+    collect(footlessStrokes(code), 0, 0, out);
     return out;
 }
 
@@ -160,10 +184,32 @@ void drawText(int16_t x, int16_t y, TextView text) {
     }
 
     uint8_t previous = 32;
+    uint8_t letter = 32;  // the code the marks since it stand over
     for (uint16_t i = 0; i < count; ++i) {
         setDrawColour(colour);
-        drawGlyph(drawn[i], previous, x, y);
-        x = plus(x, 8);
-        previous = drawn[i];
+        uint8_t code = drawn[i];
+        int dx = 0;
+        int dy = 0;
+        if (!isMark(code)) {
+            letter = code;
+            bool overLowerVowel = false;
+            for (uint16_t j = i + 1; j < count && isMark(drawn[j]); ++j) overLowerVowel |= isLowerMark(drawn[j]);
+            if (overLowerVowel && hasFootlessForm(code)) {
+                drawStrokes(font::footlessStrokes(code), x, y);
+                x = plus(x, 8);
+                previous = code;
+                continue;
+            }
+        } else if (isLowerMark(code)) {
+            dy = lowerMarkDrop(letter);
+        } else if (code != UnderlineMarkCode) {
+            dx = -upperMarkShift(letter);
+        }
+        x = plus(x, dx);
+        y = plus(y, dy);
+        drawGlyph(code, previous, x, y);
+        x = plus(x, 8 - dx);
+        y = plus(y, -dy);
+        previous = code;
     }
 }

@@ -10,9 +10,14 @@
 // Texts longer than this are cut to their first MaxTextCodes codes.
 inline constexpr uint16_t MaxTextCodes = 160;
 
+// Marks stand over the cell before them, but for two cases taken from the
+// letter they stand on: over ป ฝ ฟ ฬ the upper marks and their stack are
+// drawn a pixel left, clear of the tall stem, and ญ ฎ ฏ ฐ take their
+// footless form over a lower vowel (which drops a row under ฎ ฏ).
 void drawText(int16_t x, int16_t y, TextView text);
 // One code at the pen; a mark leaves x one cell (8) smaller, y never changes.
-// The caller adds 8 to x after every code.
+// The caller adds 8 to x after every code.  It knows only the code before,
+// so it draws neither of drawText's two letter-dependent forms.
 void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y);
 
 // The x at which a text of n cells stands centred on the 640-pixel layout.
@@ -54,5 +59,8 @@ struct GlyphPixels {
     Point at[Capacity] = {};
 };
 GlyphPixels glyphPixels(uint8_t code);
+// The same for the form a letter takes over a lower vowel (ญ ฎ ฏ ฐ cut
+// back at the foot; any other code as glyphPixels).
+GlyphPixels footlessPixels(uint8_t code);
 
 }  // namespace font

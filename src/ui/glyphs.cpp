@@ -178,6 +178,7 @@ constexpr int totalStrokes() {
     int n = 0;
     for (const Design& d : groupDesigns) n += compile(d, nullptr);
     for (const Design& d : glyphDesigns) n += compile(d, nullptr);
+    for (const Design& d : footlessDesigns) n += compile(d, nullptr);
     return n;
 }
 
@@ -189,6 +190,8 @@ struct Table {
     uint16_t glyphCount[256] = {};
     uint16_t groupFirst[GroupCount] = {};
     uint16_t groupCount[GroupCount] = {};
+    uint16_t footlessFirst[256] = {};
+    uint16_t footlessCount[256] = {};
 };
 
 constexpr Table build() {
@@ -211,6 +214,13 @@ constexpr Table build() {
         t.glyphCount[d.id] = static_cast<uint16_t>(k);
         n += k;
     }
+    for (const Design& d : footlessDesigns) {
+        if (classOf(d.id) != GlyphClass::National || t.footlessCount[d.id] != 0) throw "bad or repeated footless form";
+        t.footlessFirst[d.id] = static_cast<uint16_t>(n);
+        int k = compile(d, t.strokes + n);
+        t.footlessCount[d.id] = static_cast<uint16_t>(k);
+        n += k;
+    }
     for (int code = 0; code < 256; ++code) {
         GlyphClass c = classOf(static_cast<uint8_t>(code));
         if (c != GlyphClass::NoGlyph && c != GlyphClass::Blank && !seen[code]) throw "code without its glyph";
@@ -223,6 +233,11 @@ constexpr Table table = build();
 }  // namespace
 
 StrokeList glyphStrokes(uint8_t code) { return {table.strokes + table.glyphFirst[code], table.glyphCount[code]}; }
+
+StrokeList footlessStrokes(uint8_t code) {
+    if (table.footlessCount[code] == 0) return glyphStrokes(code);
+    return {table.strokes + table.footlessFirst[code], table.footlessCount[code]};
+}
 
 StrokeList groupStrokes(uint8_t group) {
     if (group >= GroupCount) return {table.strokes, 0};

@@ -40,5 +40,8 @@ constexpr GlyphClass classOf(uint8_t code) {
 
 StrokeList glyphStrokes(uint8_t code);
 StrokeList groupStrokes(uint8_t group);
+// The form a letter takes over a lower vowel: ญ ฎ ฏ ฐ with their foot cut
+// back so the vowel stands clear of it; any other code's own glyph.
+StrokeList footlessStrokes(uint8_t code);
 
 }  // namespace font

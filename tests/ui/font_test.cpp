@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -113,8 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"tone_over_maitaikhu_raised", {161, 222, 225}, 100, 50, {{161, 0, 0}, {222, 0, 0}, {225, 0, -5}}},
         LayoutCase{"tone_over_letter_not_raised", {161, 224}, 100, 50, {{161, 0, 0}, {224, 0, 0}}},
         LayoutCase{
-            "tone_over_lower_vowel_not_raised", {185, 216, 224}, 100, 50, {{185, 0, 0}, {216, 0, 0}, {224, 0, 0}}},
+            "tone_over_lower_vowel_not_raised", {185, 216, 224}, 100, 50, {{185, 0, 0}, {216, 0, 0}, {224, -1, 0}}},
         LayoutCase{"tone_over_nikhahit_not_raised", {161, 223, 224}, 100, 50, {{161, 0, 0}, {223, 0, 0}, {224, 0, 0}}},
+        // Over a tall stem the upper marks and their stack stand a pixel left; lower marks do not move.
+        LayoutCase{"stack_over_tall_stem_shifted_left",
+                   {187, 218, 224, 'a'},
+                   100,
+                   50,
+                   {{187, 0, 0}, {218, -1, 0}, {224, -1, -5}, {'a', 8, 0}}},
+        LayoutCase{
+            "underlined_tall_stem_still_shifts", {U, 202, 221, U}, 100, 50, {{202, 0, 0}, {92, 0, 0}, {221, -1, 0}}},
         // Phinthu after sara am goes with the sara am's rule too.
         LayoutCase{"phinthu_after_sara_am", {161, 207, 205}, 100, 50, {{161, 0, 0}, {207, 8, 0}, {205, 0, -5}}},
         LayoutCase{"underline_measured_codes_only",
@@ -526,3 +535,63 @@ TEST(GlyphTable, LineDrawingArmsReachTheirNeighbours) {
 }
 
 }  // namespace
+
+// ---- marks and their letter ---------------------------------------------------
+
+// The stacks of marks a letter takes, as Thai stores them.
+std::vector<std::vector<uint8_t>> markStacks() {
+    const uint8_t upperVowels[] = {217, 218, 219, 220, 221, 222};  // ิ ี ึ ื ั ็
+    const uint8_t overMarks[] = {224, 225, 226, 227, 228, 235};    // ่ ้ ๊ ๋ ์ ๎
+    const uint8_t lowerVowels[] = {215, 216, 205};                 // ุ ู ฺ
+    std::vector<std::vector<uint8_t>> stacks = {{223}};            // ํ
+    for (uint8_t v : upperVowels) {
+        stacks.push_back({v});
+        for (uint8_t t : overMarks)
+            if (v != 222) stacks.push_back({v, t});
+    }
+    for (uint8_t t : overMarks) stacks.push_back({t});
+    for (uint8_t l : lowerVowels) {
+        stacks.push_back({l});
+        for (uint8_t t : overMarks) stacks.push_back({l, t});
+    }
+    return stacks;
+}
+
+// Every consonant with every stack of marks, as drawText draws them: no
+// pixel of a mark touches a pixel of its letter, corners counted, and the
+// marks stay within the letter's own cell, clear of the cell before.  Over a
+// lower vowel the letter is drawn in its footless form.
+TEST_F(FontScreen, NoMarkTouchesItsLetter) {
+    constexpr int X = 100;
+    constexpr int Y = 100;
+    for (int c = 161; c <= 204; ++c) {
+        if (c == 194 || c == 196) continue;  // ฤ ฦ are vowels: they take no marks
+        auto letterCode = static_cast<uint8_t>(c);
+        for (const std::vector<uint8_t>& stack : markStacks()) {
+            std::string name = std::to_string(c);
+            bool overLowerVowel = false;
+            for (uint8_t m : stack) {
+                name += " " + std::to_string(m);
+                overLowerVowel = overLowerVowel || m == 205 || m == 215 || m == 216;
+            }
+            font::GlyphPixels form = overLowerVowel ? font::footlessPixels(letterCode) : font::glyphPixels(letterCode);
+            Pixels letter;
+            for (int i = 0; i < form.count; ++i) letter.insert({X + form.at[i].x, Y + form.at[i].y});
+            std::vector<uint8_t> text(stack.size() + 1, letterCode);
+            for (std::size_t i = 0; i < stack.size(); ++i) text[i + 1] = stack[i];
+            clearView();
+            drawText(X, Y, codes(text));
+            Pixels marks;
+            for (const auto& p : inkIn(X - 16, Y - 20, X + 24, Y + 24))
+                if (letter.count(p) == 0) marks.insert(p);
+            EXPECT_FALSE(marks.empty()) << name;
+            bool touches = false;
+            for (const auto& p : marks) {
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy) touches = touches || letter.count({p.first + dx, p.second + dy});
+                EXPECT_TRUE(p.first >= X + 1 && p.first <= X + 7) << name << " at column " << p.first - X;
+            }
+            EXPECT_FALSE(touches) << name;
+        }
+    }
+}

@@ -140,6 +140,9 @@ constexpr auto words2 = thai("ข้อสอบปรนัย เลือก�
 constexpr auto words3 = thai("ถ้าท่านต้องการออกจากโปรแกรม กรุณากดปุ่ม Esc");
 constexpr auto words4 = thai("ภาษาไทย ฎีกา ปฏิบัติ ฐานะ หญิง ฑูต ผู้เฒ่า เณร ฌาน ฬา ศีล ษมา");
 constexpr auto pairs = thai("ด ต  บ ป ษ  ถ ภ  ข ช  ค ด ศ  พ ฟ  ผ ฝ  ม ฆ  ฎ ฏ  ล ส  อ ฮ  ร ว");
+constexpr auto tallMarks = thai("ป่า ปู่ย่า ปี่ ฝั่ง ฟ้า ฟื้น เป็น ปิ ปั้น นาฬิกา ฬี่");
+constexpr auto footed = thai("หญิง บุญ ญุ ญู กฎุ ฎู ปฏุ ฏู ฐุ ฐู ฐฺ");
+constexpr auto lookalikes = thai("ชา ซา ดำ คำ ศอ สอ ลอ ฅน สั่ง สิ่ง ๑๒๓ ฤดู ถึง");
 constexpr char ascii1[] = "The quick brown fox jumps over the lazy dog. 0123456789";
 constexpr char ascii2[] = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG! #$%&'()*+,-./:;<=>?@[]^_{|}~";
 
@@ -238,6 +241,9 @@ int main(int argc, char** argv) {
         {"sentence", words3},
         {"rare letters", words4},
         {"pairs told apart", pairs},
+        {"marks over tall stems", tallMarks},
+        {"lower vowels under feet", footed},
+        {"look-alikes", lookalikes},
         {"ascii", TextView(ascii1)},
         {"ascii", TextView(ascii2)},
         {"underline", u},
@@ -256,7 +262,8 @@ int main(int argc, char** argv) {
     label(canvas, Margin, y, 3, "Text at 3x", Heading);
     y += 50;
     const Sample big[] = {
-        {"", words1}, {"", words2}, {"", alphabetTight}, {"", marks}, {"", stacked}, {"", pairs},
+        {"", words1}, {"", words2},    {"", alphabetTight}, {"", marks},      {"", stacked},
+        {"", pairs},  {"", tallMarks}, {"", footed},        {"", lookalikes},
     };
     for (const Sample& s : big) y += textLine(canvas, Margin, y, 3, s.text) - 30;
     for (const FixedString<160>* line : box) y += textLine(canvas, Margin, y, 3, *line) - 21 * 3;

@@ -2,8 +2,10 @@
 """How well the built-in font reads, next to free Thai fonts at the same advance.
 
 Every Thai text the project ships (the sample tests, the help text, the
-program's own screen texts, taken from their sources) and a set of everyday
-sentences are drawn three ways: by the program's own renderer (through
+program's own screen texts, taken from their sources), a set of everyday
+sentences and a set of the hard cases (lookalikes.txt: every upper mark over
+the tall letters, lower vowels under the footed ones, the letters that differ
+in one stroke side by side, and Thai digits in dates and numbers) are drawn three ways: by the program's own renderer (through
 khosop-legibility, as a question line is drawn), and by pango-view in the
 anchor fonts, without antialiasing and thresholded to black and white.  Every
 picture is cropped to its ink, enlarged 4x by nearest neighbour with a white
@@ -162,6 +164,7 @@ def corpora():
         ("help", list(thai_lines(os.path.join(source, "HELP.TXT.txt")))),
         ("screens", screen_texts()),
         ("everyday", list(thai_lines(os.path.join(HERE, "everyday.txt")))),
+        ("lookalikes", list(thai_lines(os.path.join(HERE, "lookalikes.txt")))),
     ])
 
 
@@ -482,14 +485,14 @@ def main():
                 tallies[(corpus, n)].add(text, hyp)
             f.write("\t".join([corpus, text] + row) + "\n")
 
-    header = "%-9s %5s %6s  %s  %s" % ("corpus", "lines", "chars", "  ".join("%8s" % n for n in names),
+    header = "%-10s %5s %6s  %s  %s" % ("corpus", "lines", "chars", "  ".join("%8s" % n for n in names),
                                         "program/best" if anchors else "")
     print("Character error rate (lower is better)")
     print(header)
     for c in wanted:
         t = tallies[(c, "program")]
         rates = [tallies[(c, n)].cer() for n in names]
-        line = "%-9s %5d %6d  %s" % (c, t.lines, t.length, "  ".join("%8.3f" % r for r in rates))
+        line = "%-10s %5d %6d  %s" % (c, t.lines, t.length, "  ".join("%8.3f" % r for r in rates))
         if anchors:
             best = min(rates[1:])
             line += "  %8s" % ("%.2f" % (rates[0] / best) if best > 0 else "-")
