@@ -168,8 +168,9 @@ int importCommand(const std::vector<std::string>& args, const Context& c) {
         if (!c.read(in, bytes)) return Errors;
         format = importFormatOf(in, bytes);
         if (format == nullptr) {
-            const Fault fault{
-                0, 0, {}, bytes.empty() ? Msg::ImportEmpty : Msg::ImportUnknownFormat, {importFormatNames()}};
+            // Why no format knows it: no text at all, or text of no format the tool reads.
+            Fault fault{0, 0, {}, Msg::ImportUnknownFormat, {importFormatNames()}};
+            if (std::string utf8; !decodeTeacherText(bytes, utf8, fault)) fault.args.clear();
             printFault(in, fault, c);
             c.err << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
             return Errors;

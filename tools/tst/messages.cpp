@@ -250,6 +250,8 @@ constexpr Text texts[] = {
      "เป็นแฟ้ม zip แต่ไม่ใช่สมุดงาน xlsx เพราะไม่มี {1}"},
     {Msg::XlsxTooBig, "would expand to {1} bytes, more than the {2} this tool reads",
      "จะขยายเป็น {1} ไบต์ เกิน {2} ไบต์ที่เครื่องมือนี้อ่านได้"},
+    {Msg::XlsxPastDeclared, "holds more than the {1} bytes its zip declares: refused",
+     "มีข้อมูลมากกว่า {1} ไบต์ที่แฟ้ม zip แจ้งไว้ จึงไม่รับแฟ้มนี้"},
     {Msg::XlsxBadXml, "not the XML of a workbook ({1})", "ไม่ใช่ XML ของสมุดงาน ({1})"},
     {Msg::XlsxDoctype, "a DOCTYPE or entity declaration, which no workbook holds: refused",
      "มี DOCTYPE หรือการประกาศ entity ซึ่งสมุดงานไม่มี จึงไม่รับแฟ้มนี้"},

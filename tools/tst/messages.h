@@ -132,6 +132,7 @@ enum class Msg : uint16_t {
     XlsxBadZip,
     XlsxNotXlsx,
     XlsxTooBig,
+    XlsxPastDeclared,
     XlsxBadXml,
     XlsxDoctype,
     XlsxNoSheet,

@@ -81,9 +81,7 @@ public:
             if (got < 0) return fail(fault, name, Msg::XlsxBadZip, {zip_file_strerror(file.get())});
             if (got == 0) break;
             bytes.append(chunk, static_cast<std::size_t>(got));
-            if (bytes.size() > st.size || bytes.size() > MaxEntryBytes)
-                return fail(fault, name, Msg::XlsxTooBig,
-                            {"> " + std::to_string(st.size), std::to_string(MaxEntryBytes)});
+            if (bytes.size() > st.size) return fail(fault, name, Msg::XlsxPastDeclared, {std::to_string(st.size)});
         }
         return true;
     }
