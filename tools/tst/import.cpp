@@ -58,10 +58,13 @@ bool isUtf8(std::string_view s) {
 // form feed and the end-of-file mark some editors leave.
 bool isBinaryByte(uint8_t b) { return b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A; }
 
+// iconv_open's "(iconv_t) -1" for a conversion it does not have.
+bool opened(iconv_t cd) { return reinterpret_cast<std::intptr_t>(cd) != -1; }
+
 bool fromWindows874(std::string_view bytes, std::string& utf8) {
     iconv_t cd = iconv_open("UTF-8", "CP874");
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "TIS-620");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    if (!opened(cd)) cd = iconv_open("UTF-8", "TIS-620");
+    if (!opened(cd)) return false;
     std::string in(bytes);
     utf8.assign(in.size() * 3 + 4, '\0');
     char* inp = in.data();

@@ -82,31 +82,23 @@ Column classify(std::string_view header) {
     const std::string h = lowered(header);
     if (h.empty()) return {Role::Ignored, 0};
     if (auto p = letterPlace(h)) return {Role::Option, *p};
-    for (std::string_view word : {"option", "answer", "choice",
-                                  "\xE0\xB8\x95\xE0\xB8\xB1\xE0\xB8\xA7\xE0\xB9\x80"
-                                  "\xE0\xB8\xA5\xE0\xB8\xB7\xE0\xB8\xAD\xE0\xB8\x81"
-                                  "\xE0\xB8\x97\xE0\xB8\xB5\xE0\xB9\x88",
-                                  "\xE0\xB8\x95\xE0\xB8\xB1\xE0\xB8\xA7\xE0\xB9\x80\xE0\xB8\xA5\xE0\xB8\xB7\xE0\xB8"
-                                  "\xAD\xE0\xB8\x81"})
+    for (std::string_view word : {"option", "answer", "choice", "ตัวเลือกที่", "ตัวเลือก"})
         if (startsWith(h, word))
             if (auto p = placeAfter(std::string_view(h).substr(word.size()))) return {Role::Option, *p};
     for (std::string_view word : {"incorrect answer", "wrong answer"})
         if (startsWith(h, word))
             if (auto p = placeAfter(std::string_view(h).substr(word.size()))) return {Role::Incorrect, *p};
     if (startsWith(h, "question type")) return {Role::Type, 0};
+    // Columns a template has that the program does without.
     for (std::string_view word :
          {"question #", "question number", "#", "no.", "no", "time limit", "time in seconds", "image link", "image",
-          "answer explanation", "explanation", "points", "\xE0\xB8\x82\xE0\xB9\x89\xE0\xB8\xAD",
-          "\xE0\xB8\xA5\xE0\xB8\xB3\xE0\xB8\x94"
-          "\xE0\xB8\xB1\xE0\xB8\x9A"})
+          "answer explanation", "explanation", "points", "ข้อ", "ข้อที่", "ลำดับ"})
         if (h == word || (word.size() > 3 && startsWith(h, word))) return {Role::Ignored, 0};
     // Before "question": "correct answer" and the answer's own names.
     if (startsWith(h, "correct answer") || startsWith(h, "correct option")) return {Role::Correct, 0};
-    for (std::string_view word : {"answer", "key", "\xE0\xB8\x84\xE0\xB8\xB3\xE0\xB8\x95\xE0\xB8\xAD\xE0\xB8\x9A",
-                                  "\xE0\xB9\x80\xE0\xB8\x89\xE0\xB8\xA5\xE0\xB8\xA2"})
+    for (std::string_view word : {"answer", "key", "คำตอบ", "เฉลย"})
         if (h == word || startsWith(h, std::string(word) + " (")) return {Role::Answer, 0};
-    for (std::string_view word : {"question", "\xE0\xB8\x84\xE0\xB8\xB3\xE0\xB8\x96\xE0\xB8\xB2\xE0\xB8\xA1",
-                                  "\xE0\xB9\x82\xE0\xB8\x88\xE0\xB8\x97\xE0\xB8\xA2\xE0\xB9\x8C"})
+    for (std::string_view word : {"question", "คำถาม", "โจทย์"})
         if (h == word || startsWith(h, std::string(word) + " ")) return {Role::Question, 0};
     return {};
 }

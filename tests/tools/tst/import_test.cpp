@@ -93,7 +93,7 @@ std::string declaring(std::string zip, const std::string& entry, uint32_t declar
 // UTF-8 as a Thai Windows program writes it, by glibc's iconv.
 std::string windows874(const std::string& utf8) {
     iconv_t cd = iconv_open("CP874", "UTF-8");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    EXPECT_NE(reinterpret_cast<std::intptr_t>(cd), -1);
     std::string in = utf8, out(utf8.size() + 1, '\0');
     char *inp = in.data(), *outp = out.data();
     std::size_t inLeft = in.size(), outLeft = out.size();
