@@ -65,8 +65,10 @@ std::vector<std::string> layOutQuestion(const ImportedQuestion& question) {
         }
     }
     for (const ImportedQuestion::Option& o : question.options) {
+        // A line of 120 codes is one the loader breaks: at most 119, the
+        // continuation's indent with them.
         std::vector<std::string> pieces =
-            wrapCodes(o.text, OptionTextCells, OptionTextCells, MaxLineLength - optionIndent.size());
+            wrapCodes(o.text, OptionTextCells, OptionTextCells, MaxLineLength - 1 - optionIndent.size());
         if (pieces.empty()) pieces.emplace_back();
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             std::string line;
