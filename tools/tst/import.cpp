@@ -63,7 +63,9 @@ bool opened(iconv_t cd) { return reinterpret_cast<std::intptr_t>(cd) != -1; }
 
 bool fromWindows874(std::string_view bytes, std::string& utf8) {
     iconv_t cd = iconv_open("UTF-8", "CP874");
+    // A C library without Windows-874 may have TIS-620, or ISO-8859-11 (TIS-620 and a no-break space).
     if (!opened(cd)) cd = iconv_open("UTF-8", "TIS-620");
+    if (!opened(cd)) cd = iconv_open("UTF-8", "ISO-8859-11");
     if (!opened(cd)) return false;
     std::string in(bytes);
     utf8.assign(in.size() * 3 + 4, '\0');
