@@ -89,14 +89,15 @@ Column classify(std::string_view header) {
         if (startsWith(h, word))
             if (auto p = placeAfter(std::string_view(h).substr(word.size()))) return {Role::Incorrect, *p};
     if (startsWith(h, "question type")) return {Role::Type, 0};
-    // Columns a template has that the program does without.
+    // Columns a template has that the program does without: these names whole, or as the start of one.
+    for (std::string_view word : {"#", "no", "no.", "points", "image", "explanation", "ข้อ", "ข้อที่", "ลำดับ"})
+        if (h == word) return {Role::Ignored, 0};
     for (std::string_view word :
-         {"question #", "question number", "#", "no.", "no", "time limit", "time in seconds", "image link", "image",
-          "answer explanation", "explanation", "points", "ข้อ", "ข้อที่", "ลำดับ"})
-        if (h == word || (word.size() > 3 && startsWith(h, word))) return {Role::Ignored, 0};
+         {"question #", "question number", "time limit", "time in seconds", "image link", "answer explanation"})
+        if (startsWith(h, word)) return {Role::Ignored, 0};
     // Before "question": "correct answer" and the answer's own names.
     if (startsWith(h, "correct answer") || startsWith(h, "correct option")) return {Role::Correct, 0};
-    for (std::string_view word : {"answer", "key", "คำตอบ", "เฉลย"})
+    for (std::string_view word : {"answer", "key", "คำตอบ", "เฉลย", "คำตอบที่ถูก", "คำตอบที่ถูกต้อง"})
         if (h == word || startsWith(h, std::string(word) + " (")) return {Role::Answer, 0};
     for (std::string_view word : {"question", "คำถาม", "โจทย์"})
         if (h == word || startsWith(h, std::string(word) + " ")) return {Role::Question, 0};
