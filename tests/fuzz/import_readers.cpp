@@ -2,13 +2,14 @@
 // picks the format of import's table (CSV, xlsx, paper, Aiken), the rest is
 // the file.  A conversion either refuses with a message, or gives records
 // the program's loader reads whole, each question with 3 to 5 options and
-// a key that names one of them.
+// a key that names one of them, and in which the checker finds no error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "import.h"
 #include "testfile/questions.h"
 #include "testrun/question_screen.h"
@@ -42,5 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(options >= 3 && options <= MaxAnswers);
         require(answerKeys[q] >= 1 && answerKeys[q] <= options);
     }
+    require(tst::checkCodes(codes, tst::FileKind::Test, language).status() != tst::Errors);
     return 0;
 }

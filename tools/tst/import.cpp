@@ -15,8 +15,9 @@ namespace {
 
 bool sniffAiken(std::string_view, std::string_view bytes) { return looksLikeAiken(bytes); }
 
-// Sniffed in this order: an xlsx by its zip signature, a CSV by its name
-// before an Aiken test (whose ANSWER: line a CSV cell could hold), a paper last.
+// Sniffed in this order: an xlsx by its name or its zip's workbook part, a
+// CSV by its name before an Aiken test (whose ANSWER: line a CSV cell could
+// hold), a paper last.
 constexpr ImportFormat formatTable[] = {
     {"xlsx", looksLikeXlsx, convertXlsx},
     {"csv", looksLikeCsv, convertCsv},

@@ -18,8 +18,12 @@
 
 namespace tst {
 
+// By its name, or a zip whose directory (names stored as they are) holds the
+// workbook's part: other zips (a QTI package, a document) are left to others.
 bool looksLikeXlsx(std::string_view fileName, std::string_view bytes) {
-    return bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) || nameEndsWith(fileName, ".xlsx");
+    if (nameEndsWith(fileName, ".xlsx")) return true;
+    return bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) &&
+           bytes.find("xl/workbook.xml") != std::string_view::npos;
 }
 
 #ifndef KHOSOP_XLSX

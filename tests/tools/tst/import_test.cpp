@@ -386,6 +386,8 @@ TEST(Import, CommandForTheNewFormats) {
         {"quiz.csv", "Which?,one,two,three,C\n", "import"},
         {"QUIZ.CSV", "", "import"},
         {"quiz.xlsx", "PK\x03\x04", "import"},
+        {"quiz", xlsxOf("quiz.xlsx", ""), "import"},
+        {"package.zip", zipOf("package.zip", {{"imsmanifest.xml", "<manifest/>"}}), "encode"},
         {"paper.txt", paper, "import"},
         {"paper.txt", "1) ข้อใด\n*ก. หนึ่ง\nข. สอง\nค. สาม\n", "import"},
         {"aiken.csv", "Which?\nA. a\nANSWER: A\n", "aiken"},
