@@ -112,6 +112,19 @@ std::size_t implausibleThaiLine(std::string_view utf8) {
     return 0;
 }
 
+// The line of the first byte that stands for nothing in Windows-874.
+std::size_t firstUndefinedLine(std::string_view bytes) {
+    std::size_t line = 1;
+    for (const char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        if ((b >= 0x81 && b <= 0x84) || (b >= 0x86 && b <= 0x90) || (b >= 0x98 && b <= 0x9F) ||
+            (b >= 0xDB && b <= 0xDE) || b >= 0xFC)
+            return line;
+        if (b == '\n') ++line;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::span<const ImportFormat> importFormats() { return formatTable; }
@@ -165,7 +178,7 @@ bool decodeTeacherText(std::string_view bytes, std::string& utf8, Fault& fault) 
         return true;
     }
     if (!fromWindows874(bytes, utf8)) {
-        fault = {0, 0, {}, Msg::ImportEncoding, {}};
+        fault = {firstUndefinedLine(bytes), 0, {}, Msg::ImportEncoding, {}};
         return false;
     }
     if (std::size_t bad = implausibleThaiLine(utf8); bad > 0) {

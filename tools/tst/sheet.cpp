@@ -389,6 +389,7 @@ bool convertCsv(std::string_view bytes, std::string& codes, Fault& fault, Langua
     std::vector<Candidate> fits;
     Fault firstFault;
     bool faulted = false;
+    std::size_t narrowLine = 0;  // the first row that commas split into fewer than four fields
     for (char separator : {',', ';', '\t'}) {
         Candidate c{separator, {}, true};
         Fault f;
@@ -401,6 +402,8 @@ bool convertCsv(std::string_view bytes, std::string& codes, Fault& fault, Langua
         bool fits4 = true;
         for (const std::vector<std::string>& r : c.records.fields) {
             if (r.size() == 1 && trimmed(r[0]).empty()) continue;
+            if (r.size() < 4 && fits4 && separator == ',')
+                narrowLine = c.records.lines[static_cast<std::size_t>(&r - c.records.fields.data())];
             if (r.size() < 4) fits4 = false;
             if (width != 0 && r.size() != width) c.alike = false;
             width = r.size();
@@ -418,7 +421,8 @@ bool convertCsv(std::string_view bytes, std::string& codes, Fault& fault, Langua
             fault = firstFault;
             return false;
         }
-        fault = {0, 0, {}, fits.empty() ? Msg::SheetNoSeparator : Msg::SheetManySeparators, {}};
+        fault = {
+            fits.empty() ? narrowLine : 0, 0, {}, fits.empty() ? Msg::SheetNoSeparator : Msg::SheetManySeparators, {}};
         return false;
     }
     std::vector<SheetRow> rows;
