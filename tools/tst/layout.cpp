@@ -55,11 +55,12 @@ std::string_view trimmedCodes(std::string_view s) {
 std::vector<std::string> layOutQuestion(const ImportedQuestion& question) {
     std::vector<std::string> lines;
     for (const std::string& paragraph : question.text) {
-        // One cell spare on the lines after the first, for the blank that
-        // keeps a line that begins like "a." from being taken for an option.
+        // One cell spare on the lines after the first, and one code on every
+        // line (of at most 119: the loader breaks a line of 120), for the blank
+        // that keeps a line that begins like "a." from being taken for an option.
         bool first = lines.empty();
         for (std::string& piece :
-             wrapCodes(paragraph, first ? TextCells : TextCells - 1, TextCells - 1, MaxLineLength - 1)) {
+             wrapCodes(paragraph, first ? TextCells : TextCells - 1, TextCells - 1, MaxLineLength - 2)) {
             if (!lines.empty() && looksLikeAnOption(piece)) piece.insert(piece.begin(), ' ');
             lines.push_back(std::move(piece));
         }

@@ -66,6 +66,10 @@ const Laid laid[] = {
     {"an option without text", {"Pick the empty one"}, {{'A', ""}, {'B', "b"}, {'C', "c"}}, 4},
     // 240 codes in 120 cells: the lines are full by their codes, not by their cells.
     {"an option of more codes than cells", {"Which?"}, {{'A', marked(120)}, {'B', "b"}, {'C', "c"}}, 6},
+    {"a wrapped line of more codes than cells that would begin like an option",
+     {std::string(76, 'x') + " A. " + marked(58)},
+     {{'A', "a"}, {'B', "b"}, {'C', "c"}},
+     6},
 };
 
 void PrintTo(const Laid& l, std::ostream* os) { *os << l.name; }
