@@ -1,7 +1,8 @@
 // khosop-tst on arbitrary bytes: check (as a test file and as the help
-// text), encode, decode and aiken, run as the command line runs them on a
-// file of this run's scratch folder.  Input: one byte (bits 0..2: the
-// command, bit 3: Thai messages), then the file's bytes.  The exit status is
+// text), encode, decode, aiken and import (of a CSV, an xlsx workbook and a
+// text the sniffers judge), run as the command line runs them on a file of
+// this run's scratch folder.  Input: one byte (bits 0..2: the command, bit
+// 3: Thai messages), then the file's bytes.  The exit status is
 // one the manual names, and nothing but the input and a complete output is
 // left in the folder.
 #include <cstddef>
@@ -38,19 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::InScratchFolder here;
     const int command = data[0] & 7;
     setenv("LANG", (data[0] & 8) != 0 ? "th_TH.UTF-8" : "C", 1);
-    static const char* const inputs[] = {"IN.TST", "HELP.TXT", "IN.txt", "IN.TST", "IN.txt"};
-    const std::string input = inputs[command % 5];
+    static const char* const inputs[] = {"IN.TST", "HELP.TXT", "IN.txt",  "IN.TST",
+                                         "IN.txt", "IN.csv",   "IN.xlsx", "IN.txt"};
+    const std::string input = inputs[command];
     {
         std::ofstream f(input, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
     std::vector<std::string> args;
-    switch (command % 5) {
+    switch (command) {
         case 0:
         case 1: args = {"check", input}; break;
         case 2: args = {"encode", input, "OUT.TST"}; break;
         case 3: args = {"decode", input}; break;
-        default: args = {"aiken", input, "OUT.TST"}; break;
+        case 4: args = {"aiken", input, "OUT.TST"}; break;
+        default: args = {"import", input, "OUT.TST"}; break;
     }
     std::ostringstream out, err;
     const int status = tst::runTool(args, out, err);

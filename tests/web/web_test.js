@@ -508,6 +508,46 @@ test('a UTF-8 source saved as NAME.TST is converted as NAME.txt, and the report 
   }
 });
 
+// Thai text as Windows-874 writes it: U+0E01..U+0E5B at 0xA1..0xFB, ASCII as it is.
+function windows874(text) {
+  return Buffer.from(Array.from(text, (c) => {
+    const u = c.codePointAt(0);
+    return u >= 0x0E01 && u <= 0x0E5B ? u - 0x0E00 + 0xA0 : u;
+  }));
+}
+
+test('a sheet and an exam paper go through the tool\'s import: a CSV (UTF-8 or Windows-874) and a paper are ' +
+     'added, an xlsx is refused with the tool\'s word that the page does not read it', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const sheet = 'ข้อใดเป็นผลไม้,แตงโม,ผักบุ้ง,ตะไคร้,ก\nน้ำเดือดที่กี่องศา,50,80,100,3\n';
+    const paper = '1. ข้อใดเป็นผลไม้\nก. แตงโม   ข. ผักบุ้ง   ค. ตะไคร้\n\nเฉลย\n1. ก\n';
+    const cases = [
+      // the file, its bytes, the name it is added as (null: refused), what the report says
+      ['sheet.csv', sheet, 'SHEET.TST', /2 questions/],
+      ['thai874.csv', windows874(sheet), 'THAI874.TST', /2 questions/],
+      ['paper.txt', paper, 'PAPER.TST', /1 question/],
+      ['book.xlsx', Buffer.from('PK\x03\x04 a workbook'), null, /book\.xlsx: error: xlsx is not read in the page/],
+    ];
+    for (const [name, bytes, added, report] of cases) {
+      const st = await drop(page, fileNamed(name, bytes));
+      assert.strictEqual(st.refused, !added, name + ': ' + st.report);
+      assert.match(st.report, report, name);
+      if (added) assert.ok(st.files.includes(added), name + ': ' + st.report);
+    }
+    // The program reads each as the tool wrote it: the sheet's two questions with their keys.
+    const saved = await page.evaluate(() => Array.from(window.khosopState.checker.FS.readFile('/saved/SHEET.TST')));
+    const lines = Buffer.from(saved).toString('latin1').split('\r\n');
+    assert.strictEqual(lines[9], '\xA1', 'question 1: the key names option 1');
+    assert.strictEqual(lines[19], '\xA3', 'question 2: the key names option 3');
+    const other = await page.evaluate(() => Array.from(window.khosopState.checker.FS.readFile('/saved/THAI874.TST')));
+    assert.deepStrictEqual(other, saved, 'Windows-874 reads as UTF-8 does');
+  } finally {
+    await context.close();
+  }
+});
+
 test('a refused file\'s report says only what happened: nothing written, nothing added', async () => {
   const context = await browser.createBrowserContext();
   try {

@@ -7,6 +7,7 @@
 #include "check.h"
 #include "encoding.h"
 #include "files.h"
+#include "import.h"
 #include "messages.h"
 #include "preview.h"
 #include "results.h"
@@ -63,17 +64,6 @@ int checkCommand(const std::vector<std::string>& files, const Context& c) {
     return status;
 }
 
-// The written file checked; the messages name `shownAs`, the summary `source`.  Warnings do not
-// fail the command: the file is there and usable.
-int reportWritten(const std::string& shownAs, const std::string& source, const std::string& written,
-                  const std::string& codes, const Context& c) {
-    CheckResult result = checkCodes(codes, kindOfName(written), c.language);
-    for (const Diagnostic& d : result.diagnostics) c.out << formatDiagnostic(shownAs, d, c.language) << '\n';
-    c.out << source << ": " << say(c.language, Msg::SumWritten, {written}) << ": " << summaryOf(result, c.language)
-          << '\n';
-    return result.status() == Errors ? Errors : Clean;
-}
-
 // A conversion that stopped: "IN:LINE:COLUMN: error: ...".
 void printFault(const std::string& in, const Fault& fault, const Context& c) {
     c.err << fault.placeIn(in) << ' ' << say(c.language, Msg::Error) << ": " << fault.text(c.language) << '\n';
@@ -110,15 +100,10 @@ int encodeCommand(const std::vector<std::string>& args, const Context& c) {
     return result.status() == Errors ? Errors : Clean;
 }
 
-// An importer: text of another format in, records of the program's format out.
-using Converter = bool (*)(std::string_view text, std::string& codes, Fault& fault, Language language);
-
-// IN OUT: converts IN, or says where and why not and writes nothing; the
-// written file is then checked, its messages naming OUT (whose lines are not IN's).
-int convertCommand(const std::vector<std::string>& args, const Context& c, Converter convert) {
-    if (args.size() != 2) return -1;
-    const std::string& in = args[0];
-    const std::string& outPath = args[1];
+// IN OUT [--force]: converts IN, or says where and why not and writes
+// nothing; the result is checked, its messages naming OUT (whose lines are not
+// IN's), and as with encode not written when the check finds errors, unless forced.
+int convertFile(const std::string& in, const std::string& outPath, bool force, const Context& c, Converter convert) {
     std::string text;
     if (!c.read(in, text) || !c.mayWrite(in, outPath)) return Errors;
     std::string codes;
@@ -128,12 +113,70 @@ int convertCommand(const std::vector<std::string>& args, const Context& c, Conve
         c.err << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
         return Errors;
     }
-    if (!c.write(outPath, codes)) return Errors;
-    return reportWritten(outPath, in, outPath, codes, c);
+    CheckResult result = checkCodes(codes, kindOfName(outPath), c.language);
+    const bool withheld = result.status() == Errors && !force;
+    if (!withheld && !c.write(outPath, codes)) return Errors;
+    for (const Diagnostic& d : result.diagnostics) c.out << formatDiagnostic(outPath, d, c.language) << '\n';
+    c.out << in << ": " << say(c.language, withheld ? Msg::SumNotWritten : Msg::SumWritten, {outPath}) << ": "
+          << summaryOf(result, c.language) << '\n';
+    return result.status() == Errors ? Errors : Clean;
+}
+
+// The plain arguments and the options of a converting command: --force, and
+// --from FORMAT where `from` is given.  False for anything else.
+bool convertArguments(const std::vector<std::string>& args, std::vector<std::string>& plain, bool& force,
+                      std::string* from) {
+    force = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--force") {
+            force = true;
+        } else if (from != nullptr && args[i] == "--from" && i + 1 < args.size() && from->empty()) {
+            *from = args[++i];
+        } else if (args[i].rfind("--", 0) == 0) {
+            return false;
+        } else {
+            plain.push_back(args[i]);
+        }
+    }
+    return plain.size() == 2;
 }
 
 int aikenCommand(const std::vector<std::string>& args, const Context& c) {
-    return convertCommand(args, c, convertAiken);
+    std::vector<std::string> plain;
+    bool force = false;
+    if (!convertArguments(args, plain, force, nullptr)) return -1;
+    return convertFile(plain[0], plain[1], force, c, convertAiken);
+}
+
+// IN OUT [--from FORMAT] [--force]: the format named, or the one the table's sniffers find.
+int importCommand(const std::vector<std::string>& args, const Context& c) {
+    std::vector<std::string> plain;
+    bool force = false;
+    std::string from;
+    if (!convertArguments(args, plain, force, &from)) return -1;
+    const std::string& in = plain[0];
+    const ImportFormat* format = nullptr;
+    if (!from.empty()) {
+        format = importFormatNamed(from);
+        if (format == nullptr) {
+            c.err << "khosop-tst: " << say(c.language, Msg::Error) << ": "
+                  << say(c.language, Msg::ImportNoSuchFormat, {from, importFormatNames()}) << '\n';
+            return Errors;
+        }
+    } else {
+        std::string bytes;
+        if (!c.read(in, bytes)) return Errors;
+        format = importFormatOf(in, bytes);
+        if (format == nullptr) {
+            // Why no format knows it: no text at all, or text of no format the tool reads.
+            Fault fault{0, 0, {}, Msg::ImportUnknownFormat, {importFormatNames()}};
+            if (std::string utf8; !decodeTeacherText(bytes, utf8, fault)) fault.args.clear();
+            printFault(in, fault, c);
+            c.err << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
+            return Errors;
+        }
+    }
+    return convertFile(in, plain[1], force, c, format->convert);
 }
 
 int decodeCommand(const std::vector<std::string>& args, const Context& c) {
@@ -193,6 +236,7 @@ constexpr Command commandTable[] = {
     {"encode", Msg::EncodeArguments, Msg::EncodeSummary, encodeCommand},
     {"decode", Msg::DecodeArguments, Msg::DecodeSummary, decodeCommand},
     {"aiken", Msg::AikenArguments, Msg::AikenSummary, aikenCommand},
+    {"import", Msg::ImportArguments, Msg::ImportSummary, importCommand},
     {"preview", Msg::PreviewArguments, Msg::PreviewSummary, previewCommand},
     {"results", Msg::ResultsArguments, Msg::ResultsSummary, resultsCommand},
     {"--help", Msg::HelpArguments, Msg::HelpSummary, helpCommand},
@@ -284,7 +328,8 @@ std::string_view commandFor(std::string_view fileName, std::string_view bytes) {
         isTestFile = c == testFile[i];
     }
     if (isTestFile) return "check";
-    return looksLikeAiken(bytes) ? "aiken" : "encode";
+    if (looksLikeAiken(bytes)) return "aiken";
+    return importFormatOf(fileName, bytes) != nullptr ? "import" : "encode";
 }
 
 }  // namespace tst

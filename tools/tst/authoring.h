@@ -1,5 +1,5 @@
 // The whole command line of khosop-tst: check, encode, decode, aiken,
-// preview and --help, with the exit statuses and languages of check.
+// import, preview, results and --help, with the exit statuses and languages of check.
 #pragma once
 
 #include <ostream>
@@ -34,7 +34,9 @@ std::string usageText(Language language);
 
 // The command that makes, from a teacher's file, one the program can use:
 // "check" for a test file as it is (NAME.TST), "aiken" for an Aiken quiz
-// (a line that begins with ANSWER:), "encode" for any other text.
+// (a line that begins with ANSWER:), "import" for a file of another format
+// import's sniffers know (a spreadsheet, an exam paper with its key),
+// "encode" for any other text.
 std::string_view commandFor(std::string_view fileName, std::string_view bytes);
 
 }  // namespace tst

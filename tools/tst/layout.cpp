@@ -55,18 +55,21 @@ std::string_view trimmedCodes(std::string_view s) {
 std::vector<std::string> layOutQuestion(const ImportedQuestion& question) {
     std::vector<std::string> lines;
     for (const std::string& paragraph : question.text) {
-        // One cell spare on the lines after the first, for the blank that
-        // keeps a line that begins like "a." from being taken for an option.
+        // One cell spare on the lines after the first, and one code on every
+        // line (of at most 119: the loader breaks a line of 120), for the blank
+        // that keeps a line that begins like "a." from being taken for an option.
         bool first = lines.empty();
         for (std::string& piece :
-             wrapCodes(paragraph, first ? TextCells : TextCells - 1, TextCells - 1, MaxLineLength - 1)) {
+             wrapCodes(paragraph, first ? TextCells : TextCells - 1, TextCells - 1, MaxLineLength - 2)) {
             if (!lines.empty() && looksLikeAnOption(piece)) piece.insert(piece.begin(), ' ');
             lines.push_back(std::move(piece));
         }
     }
     for (const ImportedQuestion::Option& o : question.options) {
+        // A line of 120 codes is one the loader breaks: at most 119, the
+        // continuation's indent with them.
         std::vector<std::string> pieces =
-            wrapCodes(o.text, OptionTextCells, OptionTextCells, MaxLineLength - optionIndent.size());
+            wrapCodes(o.text, OptionTextCells, OptionTextCells, MaxLineLength - 1 - optionIndent.size());
         if (pieces.empty()) pieces.emplace_back();
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             std::string line;

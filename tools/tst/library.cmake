@@ -7,3 +7,11 @@ list(FILTER KHOSOP_TST_SOURCES EXCLUDE REGEX ".*/tools/tst/(main|word_breaks_lib
 add_library(khosop_tst STATIC ${KHOSOP_TST_SOURCES})
 target_include_directories(khosop_tst PUBLIC ${CMAKE_CURRENT_LIST_DIR} PRIVATE ${CMAKE_SOURCE_DIR}/platform/host)
 target_link_libraries(khosop_tst PUBLIC khosop_core)
+# The xlsx reader wants libzip and libxml2; the page's build has neither and
+# builds the reader as one that says xlsx is not read there.
+if(NOT EMSCRIPTEN)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(KHOSOP_XLSX REQUIRED IMPORTED_TARGET libzip libxml-2.0)
+  target_link_libraries(khosop_tst PRIVATE PkgConfig::KHOSOP_XLSX)
+  target_compile_definitions(khosop_tst PRIVATE KHOSOP_XLSX)
+endif()

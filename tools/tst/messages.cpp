@@ -215,6 +215,70 @@ constexpr Text texts[] = {
      "ข้อ {1}: บรรทัด ANSWER: ต้องมีอักษรคำตอบเพียงตัวเดียว"},
     {Msg::NothingWritten, "nothing written", "ไม่ได้เขียนแฟ้ม"},
 
+    {Msg::ImportEmpty, "the file is empty", "แฟ้มว่างเปล่า"},
+    {Msg::ImportBinary, "not a text file (a control byte or a NUL): not a test, a sheet or a paper",
+     "ไม่ใช่แฟ้มข้อความ (มีไบต์ควบคุมหรือ NUL) จึงไม่ใช่ข้อสอบ ตาราง หรือกระดาษข้อสอบ"},
+    {Msg::ImportEncoding, "the text is neither UTF-8 nor Windows-874 (TIS-620): save it as UTF-8",
+     "ข้อความไม่ได้เข้ารหัสแบบ UTF-8 หรือ Windows-874 (TIS-620) ให้บันทึกเป็น UTF-8"},
+    {Msg::ImportUnknownFormat, "the format cannot be told from the file: name it with --from ({1})",
+     "บอกรูปแบบของแฟ้มจากเนื้อหาไม่ได้ ให้ระบุด้วย --from ({1})"},
+    {Msg::ImportNoSuchFormat, "unknown format \"{1}\" for --from: one of {2}",
+     "ไม่รู้จักรูปแบบ \"{1}\" ของ --from ต้องเป็นหนึ่งใน {2}"},
+    {Msg::SheetTornQuote, "a quoted field that is never closed begins here",
+     "ช่องข้อมูลที่เปิดเครื่องหมายคำพูดตรงนี้ไม่มีเครื่องหมายปิด"},
+    {Msg::SheetBadQuote, "text after the closing quote of a field", "มีข้อความต่อจากเครื่องหมายคำพูดปิดของช่องข้อมูล"},
+    {Msg::SheetNoSeparator,
+     "the rows do not split by commas, semicolons or tabs into a question, 3 to 5 options and the answer",
+     "แยกแถวด้วยจุลภาค อัฒภาค หรือแท็บเป็นคำถาม ตัวเลือก 3 ถึง 5 ตัว และคำตอบไม่ได้"},
+    {Msg::SheetManySeparators,
+     "the rows split alike by more than one of comma, semicolon and tab: save the sheet as CSV with commas",
+     "แยกแถวได้เหมือนกันด้วยเครื่องหมายมากกว่าหนึ่งแบบ ให้บันทึกตารางเป็น CSV ที่คั่นด้วยจุลภาค"},
+    {Msg::SheetOptionGap, "question {1}: an empty option before a filled one", "ข้อ {1}: มีตัวเลือกว่างอยู่ก่อนตัวเลือกที่มีข้อความ"},
+    {Msg::SheetNoAnswer, "question {1} has no answer", "ข้อ {1} ไม่มีคำตอบ"},
+    {Msg::SheetManyAnswers, "question {1}: \"{2}\" gives more than one right answer; the program takes one",
+     "ข้อ {1}: \"{2}\" มีคำตอบที่ถูกมากกว่าหนึ่งตัว แต่โปรแกรมรับได้ตัวเดียว"},
+    {Msg::SheetAmbiguousAnswer,
+     "question {1}: the answer \"{2}\" could be option {3} or option {4} (the one of that text)",
+     "ข้อ {1}: คำตอบ \"{2}\" อาจหมายถึงตัวเลือกที่ {3} หรือตัวเลือกที่ {4} (ที่มีข้อความนั้น)"},
+    {Msg::SheetHeaderUnknown,
+     "the first row is neither a question (its answer \"{1}\" names no option) nor a header row the tool knows",
+     "แถวแรกไม่ใช่ข้อสอบ (คำตอบ \"{1}\" ไม่ตรงกับตัวเลือกใด) และไม่ใช่แถวหัวตารางที่เครื่องมือนี้รู้จัก"},
+    {Msg::SheetNotMultipleChoice, "question {1} is of type \"{2}\", not multiple choice",
+     "ข้อ {1} เป็นแบบ \"{2}\" ไม่ใช่แบบเลือกตอบ"},
+    {Msg::XlsxBadZip, "not a readable zip file ({1})", "ไม่ใช่แฟ้ม zip ที่อ่านได้ ({1})"},
+    {Msg::XlsxNotXlsx, "a zip file, but not an xlsx workbook: it has no {1}",
+     "เป็นแฟ้ม zip แต่ไม่ใช่สมุดงาน xlsx เพราะไม่มี {1}"},
+    {Msg::XlsxTooBig, "would expand to {1} bytes, more than the {2} this tool reads",
+     "จะขยายเป็น {1} ไบต์ เกิน {2} ไบต์ที่เครื่องมือนี้อ่านได้"},
+    {Msg::XlsxPastDeclared, "holds more than the {1} bytes its zip declares: refused",
+     "มีข้อมูลมากกว่า {1} ไบต์ที่แฟ้ม zip แจ้งไว้ จึงไม่รับแฟ้มนี้"},
+    {Msg::XlsxBadXml, "not the XML of a workbook ({1})", "ไม่ใช่ XML ของสมุดงาน ({1})"},
+    {Msg::XlsxDoctype, "a DOCTYPE or entity declaration, which no workbook holds: refused",
+     "มี DOCTYPE หรือการประกาศ entity ซึ่งสมุดงานไม่มี จึงไม่รับแฟ้มนี้"},
+    {Msg::XlsxNoSheet, "the workbook has no sheet", "สมุดงานนี้ไม่มีแผ่นงาน"},
+    {Msg::XlsxMerged, "merged cells: give each question, option and answer a cell of its own",
+     "มีเซลล์ที่ผสานกัน ให้คำถาม ตัวเลือก และคำตอบแต่ละอย่างอยู่ในเซลล์ของตัวเอง"},
+    {Msg::XlsxNoCachedValue, "a formula with no saved value: open the workbook and save it again",
+     "เป็นสูตรที่ไม่มีค่าที่บันทึกไว้ ให้เปิดสมุดงานแล้วบันทึกใหม่"},
+    {Msg::XlsxErrorValue, "a formula whose value is an error (\"{1}\")", "เป็นสูตรที่ได้ค่าผิดพลาด (\"{1}\")"},
+    {Msg::XlsxNotInPage, "xlsx is not read in the page: save the sheet as CSV, or use khosop-tst import",
+     "หน้าเว็บนี้อ่าน xlsx ไม่ได้ ให้บันทึกตารางเป็น CSV หรือใช้ khosop-tst import"},
+    {Msg::PaperDuplicate, "question {1} again: line {2} is numbered {1} too", "ข้อ {1} ซ้ำ: บรรทัดที่ {2} ก็เป็นข้อ {1}"},
+    {Msg::PaperTextAfterOptions,
+     "question {1}: text after its options (a question begins with its number, an option with its letter and a dot)",
+     "ข้อ {1}: มีข้อความหลังตัวเลือก (ข้อสอบต้องขึ้นต้นด้วยเลขข้อ ตัวเลือกขึ้นต้นด้วยอักษรและจุด)"},
+    {Msg::PaperManyStars, "question {1}: more than one option marked with *",
+     "ข้อ {1}: มีตัวเลือกที่ทำเครื่องหมาย * มากกว่าหนึ่งตัว"},
+    {Msg::PaperKeyBadEntry, "the key: \"{1}\" is not a question number and an option letter",
+     "เฉลย: \"{1}\" ไม่ใช่เลขข้อตามด้วยอักษรตัวเลือก"},
+    {Msg::PaperKeyTwice, "the key gives question {1} twice", "เฉลยของข้อ {1} มีซ้ำ"},
+    {Msg::PaperKeyUnknown, "the key names question {1}, which the paper does not have", "เฉลยมีข้อ {1} แต่ข้อสอบไม่มีข้อนี้"},
+    {Msg::PaperKeyMissing, "the key has no answer for question {1}", "เฉลยไม่มีคำตอบของข้อ {1}"},
+    {Msg::PaperKeyDisagrees, "question {1}: the key says {2} but the * marks {3}",
+     "ข้อ {1}: เฉลยบอก {2} แต่เครื่องหมาย * อยู่ที่ {3}"},
+    {Msg::PaperNoKey, "question {1} has no answer: neither a key section nor a * before an option gives one",
+     "ข้อ {1} ไม่มีคำตอบ: ไม่มีทั้งเฉลยและเครื่องหมาย * หน้าตัวเลือก"},
+
     {Msg::PreviewWritten, "{1} and index.html written to {2}", "เขียนภาพ {1} ภาพและ index.html ลงใน {2} แล้ว"},
     {Msg::PictureNoun, "picture", "ภาพ"},
     {Msg::PreviewTitle, "{1}: how the program shows it", "{1}: ภาพที่โปรแกรมจะแสดง"},
@@ -250,9 +314,16 @@ constexpr Text texts[] = {
     {Msg::DecodeArguments, "FILE.TST", "แฟ้ม.TST"},
     {Msg::DecodeSummary, "the font's code to UTF-8 on standard output",
      "แปลงรหัสอักษรของโปรแกรมเป็น UTF-8 ออกทางเอาต์พุตมาตรฐาน"},
-    {Msg::AikenArguments, "IN.txt OUT.TST", "IN.txt OUT.TST"},
+    {Msg::AikenArguments, "IN.txt OUT.TST [--force]", "IN.txt OUT.TST [--force]"},
     {Msg::AikenSummary, "a test in the Aiken text format to the program's format",
      "แปลงข้อสอบรูปแบบ Aiken เป็นรูปแบบของโปรแกรม"},
+    {Msg::ImportArguments, "IN OUT.TST [--from FORMAT] [--force]", "IN OUT.TST [--from รูปแบบ] [--force]"},
+    {Msg::ImportSummary,
+     "a spreadsheet (xlsx, csv), a Thai exam paper (text) or an\n"
+     "Aiken test to the program's format, the format told from\n"
+     "the content or by --from",
+     "แปลงตาราง (xlsx, csv) กระดาษข้อสอบ (ข้อความ) หรือ Aiken\n"
+     "เป็นรูปแบบของโปรแกรม บอกรูปแบบจากเนื้อหาหรือด้วย --from"},
     {Msg::PreviewArguments, "FILE.TST OUTDIR [--adapter vga|hercules] [--key]",
      "แฟ้ม.TST โฟลเดอร์ [--adapter vga|hercules] [--key]"},
     {Msg::PreviewSummary,
@@ -267,12 +338,12 @@ constexpr Text texts[] = {
     {Msg::UsageFoot,
      "Exit status: 0 nothing to report, 1 warnings only, 2 errors (a file the program\n"
      "refuses, a question no answer can get right, a file that cannot be read or\n"
-     "written, wrong arguments).  encode and aiken exit 0 once they have written a file\n"
-     "without errors.  A file named HELP.TXT is checked as the help text: pages, not\n"
-     "questions.  Messages are in Thai when the locale (LC_ALL, LC_MESSAGES or LANG)\n"
-     "begins with \"th\".\n",
+     "written, wrong arguments).  encode, aiken and import exit 0 once they have\n"
+     "written a file without errors.  A file named HELP.TXT is checked as the help\n"
+     "text: pages, not questions.  Messages are in Thai when the locale (LC_ALL,\n"
+     "LC_MESSAGES or LANG) begins with \"th\".\n",
      "สถานะเมื่อจบ: 0 ไม่มีอะไรต้องแจ้ง, 1 มีเฉพาะคำเตือน, 2 มีข้อผิดพลาด (แฟ้มที่โปรแกรมไม่รับ\n"
-     "ข้อที่ไม่มีคำตอบใดถูกได้ แฟ้มที่อ่านหรือเขียนไม่ได้ หรือสั่งงานผิด)  encode และ aiken\n"
+     "ข้อที่ไม่มีคำตอบใดถูกได้ แฟ้มที่อ่านหรือเขียนไม่ได้ หรือสั่งงานผิด)  encode aiken และ import\n"
      "จบด้วย 0 เมื่อเขียนแฟ้มได้โดยไม่มีข้อผิดพลาด  แฟ้มชื่อ HELP.TXT ตรวจเป็นคำแนะนำ (หน้า\n"
      "ไม่ใช่ข้อสอบ)  ข้อความเป็นภาษาไทยเมื่อค่าภาษาของระบบ (LC_ALL, LC_MESSAGES หรือ LANG)\n"
      "ขึ้นต้นด้วย \"th\"\n"},

@@ -40,6 +40,13 @@ std::string words(int n) {
     return s;
 }
 
+// "กั" n times: a letter and its mark, two codes in one cell each time.
+std::string marked(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "กั";
+    return s;
+}
+
 const Laid laid[] = {
     {"short", {"Two and two?"}, {{'A', "three"}, {'B', "four"}, {'C', "five"}}, 4},
     {"a long question wraps", {words(40)}, {{'A', "yes"}, {'B', "no"}, {'C', "maybe"}}, 7},
@@ -57,6 +64,12 @@ const Laid laid[] = {
      {{'1', "one"}, {'2', "two"}, {'3', "three"}},
      5},
     {"an option without text", {"Pick the empty one"}, {{'A', ""}, {'B', "b"}, {'C', "c"}}, 4},
+    // 240 codes in 120 cells: the lines are full by their codes, not by their cells.
+    {"an option of more codes than cells", {"Which?"}, {{'A', marked(120)}, {'B', "b"}, {'C', "c"}}, 6},
+    {"a wrapped line of more codes than cells that would begin like an option",
+     {std::string(76, 'x') + " A. " + marked(58)},
+     {{'A', "a"}, {'B', "b"}, {'C', "c"}},
+     6},
 };
 
 void PrintTo(const Laid& l, std::ostream* os) { *os << l.name; }
