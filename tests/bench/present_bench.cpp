@@ -1,11 +1,14 @@
 // Presenting a frame: what the window host does on the processor, colour
 // numbers to pixels.  Each case is measured beside a memcpy of its own
 // output (the least any conversion writing those bytes costs), in the same
-// iterations; the counter `ratio` is the conversion's time over the copy's.
+// iterations; the counter `ratio` is the conversion's fastest time over the
+// copy's fastest (the least disturbed by a busy machine), `mean_ratio` that
+// of their means.
 #include "window/picture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -25,6 +28,26 @@ std::vector<uint8_t> somePage(int width, int height) {
     return page;
 }
 
+// The times of the work measured and of its memcpy, iteration by iteration.
+struct Pair {
+    Clock::duration work{}, copy{};
+    Clock::duration fastestWork = Clock::duration::max(), fastestCopy = Clock::duration::max();
+    void add(Clock::duration w, Clock::duration c) {
+        work += w;
+        copy += c;
+        fastestWork = std::min(fastestWork, w);
+        fastestCopy = std::min(fastestCopy, c);
+    }
+    void report(benchmark::State& state, const char* name) const {
+        auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+        const auto n = static_cast<double>(state.iterations());
+        state.counters[name] = us(fastestWork);
+        state.counters["memcpy_us"] = us(fastestCopy);
+        state.counters["ratio"] = us(fastestWork) / std::max(1e-6, us(fastestCopy));
+        state.counters["mean_ratio"] = us(work) / n / std::max(1e-6, us(copy) / n);
+    }
+};
+
 // Arguments: adapter (0 colour 640 x 350, 1 monochrome 720 x 348), scale
 // across and down, lookup (0 the fastest there is, 1 one at a time).
 void BM_PresentConvertPage(benchmark::State& state) {
@@ -36,7 +59,7 @@ void BM_PresentConvertPage(benchmark::State& state) {
     const graph::ScreenView view{true, monochrome, width, height, page.data(), 1, 1};
     const std::size_t pixels = static_cast<std::size_t>(width * sx) * static_cast<std::size_t>(height * sy);
     std::vector<uint32_t> out(pixels), copy(pixels, 1);
-    Clock::duration converting{}, copying{};
+    Pair pair;
     for (auto _ : state) {
         const auto a = Clock::now();
         host::window::convertPage(view, out.data(), static_cast<std::size_t>(width * sx), sx, sy, lookup);
@@ -44,16 +67,10 @@ void BM_PresentConvertPage(benchmark::State& state) {
         const auto b = Clock::now();
         std::memcpy(copy.data(), out.data(), pixels * sizeof(uint32_t));
         benchmark::ClobberMemory();
-        const auto c = Clock::now();
-        converting += b - a;
-        copying += c - b;
+        pair.add(b - a, Clock::now() - b);
         benchmark::DoNotOptimize(copy.data());
     }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["convert_us"] = std::chrono::duration<double, std::micro>(converting).count() / n;
-    state.counters["memcpy_us"] = std::chrono::duration<double, std::micro>(copying).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(converting).count() /
-                              std::max(1e-12, std::chrono::duration<double>(copying).count());
+    pair.report(state, "convert_us");
     // The bytes the conversion writes.
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pixels * 4));
 }
@@ -79,7 +96,7 @@ void BM_PresentDrawPicture(benchmark::State& state) {
     const host::window::Scale scale = host::window::prescale(width, height, box, 4096);
     const auto pixels = static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h);
     std::vector<uint32_t> out(pixels), copy(pixels, 1);
-    Clock::duration drawing{}, copying{};
+    Pair pair;
     for (auto _ : state) {
         const auto a = Clock::now();
         host::window::drawPicture(view, scale, box.w, box.h, {0, 0, width, height}, out.data(),
@@ -88,16 +105,10 @@ void BM_PresentDrawPicture(benchmark::State& state) {
         const auto b = Clock::now();
         std::memcpy(copy.data(), out.data(), pixels * sizeof(uint32_t));
         benchmark::ClobberMemory();
-        const auto c = Clock::now();
-        drawing += b - a;
-        copying += c - b;
+        pair.add(b - a, Clock::now() - b);
         benchmark::DoNotOptimize(copy.data());
     }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["draw_us"] = std::chrono::duration<double, std::micro>(drawing).count() / n;
-    state.counters["memcpy_us"] = std::chrono::duration<double, std::micro>(copying).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(drawing).count() /
-                              std::max(1e-12, std::chrono::duration<double>(copying).count());
+    pair.report(state, "draw_us");
 }
 BENCHMARK(BM_PresentDrawPicture)->ArgName("mono")->Arg(0)->Arg(1);
 

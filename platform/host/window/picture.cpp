@@ -28,29 +28,30 @@ ShownColours shownColours(const graph::ScreenView& view) {
 
 namespace {
 
-void lookupScalar(const uint8_t* src, uint32_t* dst, std::size_t n, const ShownColours& colours) {
-    for (std::size_t x = 0; x < n; ++x) dst[x] = colours.pixel[src[x] & 15];
+// The 16 colours as pixels, and as four tables of one byte each (blue,
+// green, red, the spare byte) for a byte shuffle to look 16 numbers up at
+// once; made once a conversion, not once a row.
+struct Tables {
+    ShownColours colours;
+    alignas(16) uint8_t byte[4][16];
+    explicit Tables(const ShownColours& c) : colours(c), byte{} {
+        for (int i = 0; i < 16; ++i)
+            for (int b = 0; b < 4; ++b) byte[b][i] = static_cast<uint8_t>(c.pixel[i] >> (8 * b));
+    }
+};
+
+void lookupScalar(const uint8_t* src, uint32_t* dst, std::size_t n, const Tables& tables) {
+    for (std::size_t x = 0; x < n; ++x) dst[x] = tables.colours.pixel[src[x] & 15];
 }
 
 #ifdef KHOSOP_X86
 
-// The 16 colours as four tables of one byte each (blue, green, red, the
-// spare byte), for a byte shuffle to look 16 numbers up at once.
-struct Planes {
-    alignas(16) uint8_t byte[4][16];
-    explicit Planes(const ShownColours& colours) {
-        for (int i = 0; i < 16; ++i)
-            for (int b = 0; b < 4; ++b) byte[b][i] = static_cast<uint8_t>(colours.pixel[i] >> (8 * b));
-    }
-};
-
 __attribute__((target("ssse3"))) void lookupSsse3(const uint8_t* src, uint32_t* dst, std::size_t n,
-                                                  const ShownColours& colours) {
-    const Planes planes(colours);
-    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(planes.byte[0]));
-    const __m128i g = _mm_load_si128(reinterpret_cast<const __m128i*>(planes.byte[1]));
-    const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(planes.byte[2]));
-    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(planes.byte[3]));
+                                                  const Tables& tables) {
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.byte[0]));
+    const __m128i g = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.byte[1]));
+    const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.byte[2]));
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.byte[3]));
     const __m128i low = _mm_set1_epi8(15);
     std::size_t x = 0;
     for (; x + 16 <= n; x += 16) {
@@ -65,13 +66,12 @@ __attribute__((target("ssse3"))) void lookupSsse3(const uint8_t* src, uint32_t* 
         _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
         _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
     }
-    lookupScalar(src + x, dst + x, n - x, colours);
+    lookupScalar(src + x, dst + x, n - x, tables);
 }
 
 __attribute__((target("avx2"))) void lookupAvx2(const uint8_t* src, uint32_t* dst, std::size_t n,
-                                                const ShownColours& colours) {
-    const Planes planes(colours);
-    const auto* planeOf = reinterpret_cast<const __m128i*>(planes.byte);
+                                                const Tables& tables) {
+    const auto* planeOf = reinterpret_cast<const __m128i*>(tables.byte);
     const __m256i b = _mm256_broadcastsi128_si256(_mm_load_si128(planeOf));
     const __m256i g = _mm256_broadcastsi128_si256(_mm_load_si128(planeOf + 1));
     const __m256i r = _mm256_broadcastsi128_si256(_mm_load_si128(planeOf + 2));
@@ -93,7 +93,9 @@ __attribute__((target("avx2"))) void lookupAvx2(const uint8_t* src, uint32_t* ds
         _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
         _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
     }
-    lookupSsse3(src + x, dst + x, n - x, colours);
+    // The rest in code without the wide registers, which must not find them in use.
+    _mm256_zeroupper();
+    lookupSsse3(src + x, dst + x, n - x, tables);
 }
 
 // Each pixel of src repeated `times` times into dst: four pixels at a time
@@ -128,7 +130,7 @@ void repeatPixels(const uint32_t* src, uint32_t* dst, std::size_t n, std::size_t
 
 #endif
 
-using LookupRow = void (*)(const uint8_t*, uint32_t*, std::size_t, const ShownColours&);
+using LookupRow = void (*)(const uint8_t*, uint32_t*, std::size_t, const Tables&);
 
 LookupRow lookupOf(Lookup lookup) {
 #ifdef KHOSOP_X86
@@ -164,7 +166,7 @@ Lookup fastestLookup() {
 
 void convertRows(const graph::ScreenView& view, int firstRow, int endRow, uint32_t* out, std::size_t pitch, int scaleX,
                  int scaleY, Lookup lookup) {
-    const ShownColours colours = shownColours(view);
+    const Tables tables(shownColours(view));
     const LookupRow lookupRow = lookupOf(lookup);
     const auto width = static_cast<std::size_t>(view.width);
     const auto sx = static_cast<std::size_t>(scaleX);
@@ -173,9 +175,9 @@ void convertRows(const graph::ScreenView& view, int firstRow, int endRow, uint32
         const uint8_t* src = view.pixels + static_cast<std::size_t>(y) * width;
         uint32_t* row = out + static_cast<std::size_t>(y - firstRow) * static_cast<std::size_t>(scaleY) * pitch;
         if (sx == 1) {
-            lookupRow(src, row, width, colours);
+            lookupRow(src, row, width, tables);
         } else {
-            lookupRow(src, once.data(), width, colours);
+            lookupRow(src, once.data(), width, tables);
             repeatPixels(once.data(), row, width, sx);
         }
         for (int r = 1; r < scaleY; ++r)
