@@ -165,6 +165,8 @@ private:
     void presentOnSurface(const graph::ScreenView& view);
     Box changedSinceShown(const graph::ScreenView& view, bool everything);
     void startAudio();
+    void findAudio();
+    static int SDLCALL findAudioThread(void* self);
     void takeAudio(bool wait);
     void dropTextures();
     void toggleFullScreen();
@@ -196,7 +198,7 @@ private:
     // The sound device is first opened on a thread of its own, so that the
     // window need not wait for it (a failed open takes SDL a tenth of a
     // second to undo); the program's thread takes what it found.
-    std::thread audioStart_;
+    SDL_Thread* audioStart_ = nullptr;  // an SDL thread: SDL frees what it keeps for it
     std::mutex audioMutex_;
     std::condition_variable audioFound_;
     bool audioKnown_ = true;      // nothing left to take from the thread
@@ -304,25 +306,33 @@ SDL_AudioSpec speakerSpec(void* self, SDL_AudioCallback fill) {
 void WindowHost::startAudio() {
     quietenAlsa();
     audioKnown_ = false;
-    audioStart_ = std::thread([this] {
-        SDL_AudioDeviceID id = 0;
-        SDL_AudioSpec have{};
-        const bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (up) {
-            // Opened paused: the program's thread starts it once it has taken it.
-            const SDL_AudioSpec want = speakerSpec(this, fillAudio);
-            id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        }
-        {
-            const std::lock_guard<std::mutex> lock(audioMutex_);
-            audioFoundSet_ = true;
-            audioFoundId_ = id;
-            audioFoundSpec_ = have;
-        }
-        audioFound_.notify_all();
-        // After the answer, so that nothing waits for this.
-        if (up && id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    });
+    audioStart_ = SDL_CreateThread(findAudioThread, "khosop audio", this);
+    if (audioStart_ == nullptr) findAudio();
+}
+
+int SDLCALL WindowHost::findAudioThread(void* self) {
+    static_cast<WindowHost*>(self)->findAudio();
+    return 0;
+}
+
+void WindowHost::findAudio() {
+    SDL_AudioDeviceID id = 0;
+    SDL_AudioSpec have{};
+    const bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (up) {
+        // Opened paused: the program's thread starts it once it has taken it.
+        const SDL_AudioSpec want = speakerSpec(this, fillAudio);
+        id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(audioMutex_);
+        audioFoundSet_ = true;
+        audioFoundId_ = id;
+        audioFoundSpec_ = have;
+    }
+    audioFound_.notify_all();
+    // After the answer, so that nothing waits for this.
+    if (up && id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // Takes the sound device the thread found, waiting for it only when asked.
@@ -415,9 +425,10 @@ void WindowHost::dropTextures() {
 }
 
 void WindowHost::shutDown() {
-    if (audioStart_.joinable()) {
+    if (audioStart_ != nullptr) {
         takeAudio(true);
-        audioStart_.join();
+        SDL_WaitThread(audioStart_, nullptr);
+        audioStart_ = nullptr;
     }
     closeAudio();
     if (audioWorks_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
