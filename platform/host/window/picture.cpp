@@ -272,13 +272,17 @@ std::pair<int, int> reaching(const std::vector<Tap>& taps, int from, int to) {
     return {begin, end};
 }
 
-uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
-    if (a == b) return a;
+// a and b mixed, weight / 256 of b; exactly a when both are a.  Without a
+// branch, so that a row of them is done several at a time.
+uint32_t mix(uint32_t a, uint32_t b, uint32_t weight) {
     const uint32_t keep = 256 - weight;
     const uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
     const uint32_t green = ((a & 0xFF00u) * keep + (b & 0xFF00u) * weight) >> 8 & 0xFF00u;
     return redBlue | green;
 }
+
+// The same, quicker where neighbours are mostly alike (a page's are).
+uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) { return a == b ? a : mix(a, b, weight); }
 
 }  // namespace
 
@@ -291,23 +295,35 @@ Box drawPicture(const graph::ScreenView& view, Scale scale, int width, int heigh
     const auto [top, bottom] = reaching(down, pageArea.y, pageArea.y + pageArea.h);
     if (left >= right || top >= bottom) return {0, 0, 0, 0};
     const auto pageWidth = static_cast<std::size_t>(view.width);
+    const auto span = static_cast<std::size_t>(right - left);
+    // Page rows smoothed across, each once however many picture rows it
+    // goes into; picture rows come in order, so two are enough.
+    std::vector<uint32_t> smoothed[2] = {std::vector<uint32_t>(span), std::vector<uint32_t>(span)};
+    int held[2] = {-1, -1};
+    auto smoothRow = [&](int pageRow) -> const uint32_t* {
+        for (int k = 0; k < 2; ++k)
+            if (held[k] == pageRow) return smoothed[k].data();
+        // The row held longer ago gives way: rows only go down.
+        const int k = held[0] < held[1] ? 0 : 1;
+        held[k] = pageRow;
+        const uint8_t* src = view.pixels + static_cast<std::size_t>(pageRow) * pageWidth;
+        uint32_t* dst = smoothed[k].data();
+        for (std::size_t x = 0; x < span; ++x) {
+            const Tap& h = across[static_cast<std::size_t>(left) + x];
+            dst[x] = blend(colours.pixel[src[h.first] & 15], colours.pixel[src[h.second] & 15], h.weight);
+        }
+        return dst;
+    };
     for (int y = top; y < bottom; ++y) {
         const Tap& v = down[static_cast<std::size_t>(y)];
-        const uint8_t* upper = view.pixels + static_cast<std::size_t>(v.first) * pageWidth;
-        const uint8_t* lower = view.pixels + static_cast<std::size_t>(v.second) * pageWidth;
-        uint32_t* row = out + static_cast<std::size_t>(y) * pitch;
-        for (int x = left; x < right; ++x) {
-            const Tap& h = across[static_cast<std::size_t>(x)];
-            const auto a = static_cast<std::size_t>(h.first), b = static_cast<std::size_t>(h.second);
-            const uint8_t n = upper[a] & 15;
-            if (n == (upper[b] & 15) && n == (lower[a] & 15) && n == (lower[b] & 15)) {
-                row[x] = colours.pixel[n];
-                continue;
-            }
-            const uint32_t above = blend(colours.pixel[n], colours.pixel[upper[b] & 15], h.weight);
-            const uint32_t below = blend(colours.pixel[lower[a] & 15], colours.pixel[lower[b] & 15], h.weight);
-            row[x] = blend(above, below, v.weight);
+        const uint32_t* upper = smoothRow(v.first);
+        uint32_t* row = out + static_cast<std::size_t>(y) * pitch + left;
+        if (v.first == v.second || v.weight == 0) {
+            std::memcpy(row, upper, span * sizeof(uint32_t));
+            continue;
         }
+        const uint32_t* lower = smoothRow(v.second);
+        for (std::size_t x = 0; x < span; ++x) row[x] = mix(upper[x], lower[x], v.weight);
     }
     return {left, top, right - left, bottom - top};
 }
