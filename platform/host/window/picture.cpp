@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -291,8 +292,9 @@ Box drawPicture(const graph::ScreenView& view, Scale scale, int width, int heigh
     const ShownColours colours = shownColours(view);
     const std::vector<Tap> across = tapsOf(view.width, scale.x, width);
     const std::vector<Tap> down = tapsOf(view.height, scale.y, height);
-    const auto [left, right] = reaching(across, pageArea.x, pageArea.x + pageArea.w);
-    const auto [top, bottom] = reaching(down, pageArea.y, pageArea.y + pageArea.h);
+    const std::pair<int, int> columns = reaching(across, pageArea.x, pageArea.x + pageArea.w);
+    const std::pair<int, int> rows = reaching(down, pageArea.y, pageArea.y + pageArea.h);
+    const int left = columns.first, right = columns.second, top = rows.first, bottom = rows.second;
     if (left >= right || top >= bottom) return {0, 0, 0, 0};
     const auto pageWidth = static_cast<std::size_t>(view.width);
     const auto span = static_cast<std::size_t>(right - left);
