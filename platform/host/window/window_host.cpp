@@ -194,6 +194,12 @@ private:
     std::deque<KeyStroke> keys_;
 
     bool audioWorks_ = false;  // a sound device could be opened
+    bool audioUp_ = false;     // SDL's audio is running (ours to quit)
+    // ALSA's driver looks for new cards ten times a second while SDL's audio
+    // runs, so with it a closed stream takes the audio down too; on a thread
+    // of its own, as that waits for the search to end.
+    SDL_Thread* audioQuit_ = nullptr;
+    static int SDLCALL quitAudioThread(void* /*unused*/);
     SDL_AudioDeviceID audio_ = 0;
     // The sound device is first opened on a thread of its own, so that the
     // window need not wait for it (a failed open takes SDL a tenth of a
@@ -343,6 +349,7 @@ void WindowHost::takeAudio(bool wait) {
     if (!audioFoundSet_) return;
     audioKnown_ = true;
     audioWorks_ = audioFoundId_ != 0;
+    audioUp_ = audioWorks_;
     audio_ = audioFoundId_;
     const SDL_AudioSpec have = audioFoundSpec_;
     lock.unlock();
@@ -355,11 +362,18 @@ void WindowHost::takeAudio(bool wait) {
 
 void WindowHost::openAudio() {
     if (!audioWorks_ || audio_ != 0) return;
+    if (!audioUp_) {
+        if (audioQuit_ != nullptr) SDL_WaitThread(audioQuit_, nullptr);
+        audioQuit_ = nullptr;
+        audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        audioWorks_ = audioUp_;
+        if (!audioUp_) return;
+    }
     SDL_AudioSpec have{};
     const SDL_AudioSpec want = speakerSpec(this, fillAudio);
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audio_ == 0) {
-        audioWorks_ = false;
+        audioWorks_ = audioUp_ = false;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -390,7 +404,17 @@ void WindowHost::tone(uint32_t hz) {
 }
 
 void WindowHost::closeAudioWhenSilent() {
-    if (audio_ != 0 && hz_ == 0 && Clock::now() - silentSince_ >= SilenceBeforeClosing) closeAudio();
+    if (audio_ == 0 || hz_ != 0 || Clock::now() - silentSince_ < SilenceBeforeClosing) return;
+    closeAudio();
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver == nullptr || std::strcmp(driver, "alsa") != 0) return;
+    audioQuit_ = SDL_CreateThread(quitAudioThread, "khosop audio", nullptr);
+    if (audioQuit_ != nullptr) audioUp_ = false;
+}
+
+int SDLCALL WindowHost::quitAudioThread(void* /*unused*/) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return 0;
 }
 
 void SDLCALL WindowHost::fillAudio(void* self, Uint8* stream, int len) {
@@ -431,8 +455,10 @@ void WindowHost::shutDown() {
         audioStart_ = nullptr;
     }
     closeAudio();
-    if (audioWorks_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioWorks_ = false;
+    if (audioQuit_ != nullptr) SDL_WaitThread(audioQuit_, nullptr);
+    audioQuit_ = nullptr;
+    if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioWorks_ = audioUp_ = false;
     dropTextures();
     if (frame_ != nullptr) SDL_FreeSurface(frame_);
     frame_ = nullptr;
