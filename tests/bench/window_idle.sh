@@ -7,8 +7,9 @@
 # memory (VmRSS) and threads at the menu against a minimal SDL2 program
 # showing one frame (build/bench_one_frame); and wake-ups a second (context
 # switches of all the program's threads).  The program runs with a sound
-# device (SDL's disk driver) and without one (ALSA asked for one that is not
-# there), each on a display of its own, at the same time as the references.
+# device (SDL's disk driver), with one through ALSA (its null device) and
+# without one (ALSA asked for one that is not there), each on a display of
+# its own, at the same time as the references.
 # With --latency it also traces the program's writes to the display (the
 # run with a sound device) and prints how long after each second boundary
 # the first one came (the clock's new digits going out); the tracing itself
@@ -71,26 +72,34 @@ display() {
     eval "display_$1=:$(head -n1 "$work/display-$1")"
 }
 
-cases="sound nosound xclock"
-: >"$work/results"
+# The program's cases: a sound device (SDL's disk driver), one through ALSA
+# (its null device), none (ALSA asked for one that is not there).
+programs="sound alsa nosound"
+cases="$programs xclock"
 for run in $(seq 1 "$runs"); do
     for case in $cases minimal; do display $case; done
     dir=$work/run$run
     mkdir -p "$dir"
     cp "$demo"/TITLE2.FIG "$demo"/HELP.TXT "$demo"/*.TST "$dir"/
-    (cd "$dir" && DISPLAY=$display_sound KHOSOP_HOST=window SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-        exec "$binary" >out-sound.txt 2>err-sound.txt) &
-    program_sound=$!
-    (cd "$dir" && DISPLAY=$display_nosound KHOSOP_HOST=window SDL_AUDIODRIVER=alsa AUDIODEV=khosop-no-such-device \
-        exec "$binary" >out-nosound.txt 2>err-nosound.txt) &
-    program_nosound=$!
+    for case in $programs; do
+        d=display_$case
+        case $case in
+            sound) sound="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null" ;;
+            alsa) sound="SDL_AUDIODRIVER=alsa AUDIODEV=null" ;;
+            nosound) sound="SDL_AUDIODRIVER=alsa AUDIODEV=khosop-no-such-device" ;;
+        esac
+        # shellcheck disable=SC2086 # $sound is words of the environment
+        (cd "$dir" && exec env DISPLAY="${!d}" KHOSOP_HOST=window $sound "$binary" >"out-$case.txt" 2>"err-$case.txt") &
+        eval "program_$case=$!"
+        pids+=("$!")
+    done
     DISPLAY=$display_xclock xclock -digital -update 1 >/dev/null 2>&1 &
     program_xclock=$!
     DISPLAY=$display_minimal "$minimal" &
     program_minimal=$!
-    pids+=("$program_sound" "$program_nosound" "$program_xclock" "$program_minimal")
+    pids+=("$program_xclock" "$program_minimal")
     sleep "$settle"
-    for case in sound nosound; do
+    for case in $programs; do
         p=program_$case
         kill -0 "${!p}" 2>/dev/null || { echo "the program ended: $(cat "$dir/err-$case.txt")" >&2; exit 1; }
     done
@@ -118,51 +127,59 @@ for run in $(seq 1 "$runs"); do
                       if (!(s in seen)) { seen[s] = 1; ms = substr(t[4], 1, 3) + 0; print ms } }' "$dir/trace" |
                sort -n | awk '{ a[NR] = $1 } END { if (NR) printf "; first write after the second: min %d ms, median %d ms, max %d ms over %d seconds", a[1], a[int((NR + 1) / 2)], a[NR], NR }')
     fi
-    line="$run"
+    d=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+    summary="run $run over $d s:"
     for case in $cases; do
-        eval "line=\"\$line \$((p1_$case - p0_$case)) \$((x1_$case - x0_$case)) \$((s1_$case - s0_$case))\""
+        p=program_$case
+        eval "ns=\$((p1_$case - p0_$case)) xns=\$((x1_$case - x0_$case)) sw=\$((s1_$case - s0_$case))"
+        # Percent of a core: nanoseconds over those in 1 % of a core over the stretch.
+        awk -v ns="$ns" -v x="$xns" -v s="$sw" -v d="$d" \
+            'BEGIN { printf "%f %f %f\n", ns / (1e7 * d), x / (1e7 * d), s / d }' >>"$work/cpu-$case"
+        [ "$case" = xclock ] || echo "$(rss "${!p}") $(threads "${!p}")" >>"$work/mem-$case"
+        summary="$summary $case $(tail -n1 "$work/cpu-$case" | awk '{ printf "%.4f %% + %.4f %% (X), %.1f wake-ups/s", $1, $2, $3 }')"
+        [ "$case" = xclock ] || summary="$summary, $(tail -n1 "$work/mem-$case" | awk '{ printf "%.1f MB %d threads", $1 / 1024, $2 }')"
+        summary="$summary;"
     done
-    line="$line $(rss "$program_sound") $(threads "$program_sound") $(rss "$program_nosound") $(threads "$program_nosound")"
-    line="$line $(rss "$program_minimal") $(threads "$program_minimal")"
+    echo "$(rss "$program_minimal") $(threads "$program_minimal")" >>"$work/mem-minimal"
+    echo "$summary minimal $(tail -n1 "$work/mem-minimal" | awk '{ printf "%.1f MB %d threads", $1 / 1024, $2 }')$late" >&2
     # The programs first, then their X servers.
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[$i]}" 2>/dev/null || true
         wait "${pids[$i]}" 2>/dev/null || true
     done
     pids=()
-    # Fields: run; per case (sound, nosound, xclock) program ns, X server ns,
-    # switches; then RSS kB and threads of sound, nosound, minimal.
-    echo "$line" | awk -v d="$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" -v late="$late" '{
-        c = 1e7 * d  # nanoseconds in 1 % of a core over the stretch
-        printf "run %d over %.1f s: with sound %.4f %% + %.4f %% (X), %.1f wake-ups/s; without %.4f %% + %.4f %% (X), %.1f wake-ups/s; xclock %.4f %% + %.4f %% (X); %.1f MB %d threads (%.1f MB %d without sound) against %.1f MB %d threads%s\n",
-               $1, d, $2 / c, $3 / c, $4 / d, $5 / c, $6 / c, $7 / d, $8 / c, $9 / c, $11 / 1024, $12, $13 / 1024, $14, $15 / 1024, $16, late > "/dev/stderr"
-        printf "%f %f %f %f %f %f %f %d %f %d %f %d\n", $2 / c, $3 / c, $5 / c, $6 / c, $8 / c, $9 / c,
-               $11 / 1024, $12, $13 / 1024, $14, $15 / 1024, $16 }' >>"$work/results"
 done
 
-median() {  # of column $1 of the results
-    cut -d' ' -f"$1" "$work/results" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+median() {  # of column $2 of the file $1
+    cut -d' ' -f"$2" "$work/$1" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
 }
-range() {  # min, median, max of column $1
-    cut -d' ' -f"$1" "$work/results" | sort -g | awk '{ a[NR] = $1 } END { printf "min %g, median %g, max %g", a[1], a[int((NR + 1) / 2)], a[NR] }'
+range() {  # min, median, max of column $2 of the file $1
+    cut -d' ' -f"$2" "$work/$1" | sort -g | awk '{ a[NR] = $1 } END { printf "min %g, median %g, max %g", a[1], a[int((NR + 1) / 2)], a[NR] }'
 }
-names=("" "CPU with sound %" "X server with sound %" "CPU without sound %" "X server without sound %"
-       "xclock CPU %" "xclock's X server %" "RSS with sound MB" "threads with sound" "RSS without sound MB"
-       "threads without sound" "minimal RSS MB" "minimal threads")
-for i in $(seq 1 12); do echo "${names[$i]}: $(range "$i")" >&2; done
+for case in $cases; do
+    echo "$case: CPU % $(range "cpu-$case" 1); X server % $(range "cpu-$case" 2); wake-ups/s $(range "cpu-$case" 3)" >&2
+done
+for case in $programs minimal; do
+    echo "$case: RSS kB $(range "mem-$case" 1); threads $(range "mem-$case" 2)" >&2
+done
 
-xc=$(median 5) xx=$(median 6)
-cpu_row() {  # figure, program column, X server column
-    awk -v f="$1" -v p="$(median "$2")" -v x="$(median "$3")" -v rp="$xc" -v rx="$xx" 'BEGIN {
+name() {
+    case $1 in
+        sound) echo "a sound device" ;;
+        alsa) echo "a sound device through ALSA" ;;
+        nosound) echo "no sound device" ;;
+    esac
+}
+for case in $programs; do
+    awk -v f="window: idle at the menu, CPU (program + X server), $(name $case)" \
+        -v p="$(median "cpu-$case" 1)" -v x="$(median "cpu-$case" 2)" \
+        -v rp="$(median cpu-xclock 1)" -v rx="$(median cpu-xclock 2)" 'BEGIN {
         printf "ROW\t%s\t%.4f %% + %.4f %%\t%.4f %% + %.4f %% (xclock -digital -update 1)\t%.2f ×\n",
                f, p, x, rp, rx, (p + x) / (rp + rx) }'
-}
-cpu_row "window: idle at the menu, CPU (program + X server), a sound device" 1 2
-cpu_row "window: idle at the menu, CPU (program + X server), no sound device" 3 4
-mem_row() {  # figure, RSS column, threads column
-    awk -v f="$1" -v m="$(median "$2")" -v t="$(median "$3")" -v rm="$(median 11)" -v rt="$(median 12)" 'BEGIN {
+done
+for case in $programs; do
+    awk -v f="window: memory at the menu, $(name $case)" -v m="$(median "mem-$case" 1)" -v t="$(median "mem-$case" 2)" \
+        -v rm="$(median mem-minimal 1)" -v rt="$(median mem-minimal 2)" 'BEGIN {
         printf "ROW\t%s\t%.1f MB, %d threads\t%.1f MB, %d threads (one SDL2 frame, software)\t%.2f ×\n",
-               f, m, t, rm, rt, m / rm }'
-}
-mem_row "window: memory at the menu, a sound device" 7 8
-mem_row "window: memory at the menu, no sound device" 9 10
+               f, m / 1024, t, rm / 1024, rt, m / rm }'
+done
