@@ -608,7 +608,10 @@ void WindowHost::presentOnSurface(const graph::ScreenView& view) {
         if (area.w == 0 && !everything) return;
         const Box picture = fitPicture(target->w, target->h);
         const Scale scale = prescale(view.width, view.height, picture, 1 << 14);
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+            keptShown_.valid = false;  // not drawn: all of it next time
+            return;
+        }
         if (everything) SDL_FillRect(target, nullptr, 0);
         const auto pitch = static_cast<std::size_t>(target->pitch) / 4;
         auto* corner = static_cast<uint32_t*>(target->pixels) + static_cast<std::size_t>(picture.y) * pitch +
@@ -685,6 +688,8 @@ void WindowHost::present(const graph::ScreenView& view) {
                 convertRows(view, area.y, area.y + area.h, static_cast<uint32_t*>(pixels),
                             static_cast<std::size_t>(pitch) / 4, 1, 1);
                 SDL_UnlockTexture(page_);
+            } else if (area.h > 0) {
+                keptShown_.valid = false;  // not filled: all of it next time
             }
         }
         // Drawn afresh each frame: some renderers lose a target's contents.
@@ -700,6 +705,8 @@ void WindowHost::present(const graph::ScreenView& view) {
             convertRows(view, area.y, area.y + area.h, static_cast<uint32_t*>(pixels),
                         static_cast<std::size_t>(pitch) / 4, scale.x, scale.y);
             SDL_UnlockTexture(enlarged_);
+        } else if (area.h > 0) {
+            keptShown_.valid = false;
         }
     }
     SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
