@@ -16,7 +16,7 @@ WERROR ?= OFF
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # python3-numpy and python3-scipy: the results tests check the figures against them.
 PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libthai-dev libzip-dev libxml2-dev xvfb xdotool xauth mount \
+            libbenchmark-dev libthai-dev libzip-dev libxml2-dev xvfb xdotool xauth mount x11-apps \
             dpkg-dev file lintian appstream desktop-file-utils \
             clang libclang-rt-14-dev clang-format clang-tidy \
             python3-numpy python3-scipy

@@ -1,17 +1,25 @@
 // Presenting a frame: what the window host does on the processor, colour
-// numbers to pixels; BM_MemcpyPage beside it copies one page for scale.
+// numbers to pixels.  Each case is measured beside a memcpy of its own
+// output (the least any conversion writing those bytes costs), in the same
+// iterations; the counter `ratio` is the conversion's fastest time over the
+// copy's fastest (the least disturbed by a busy machine), `mean_ratio` that
+// of their means.
 #include "window/picture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr int Width = 640, Height = 350;
+using Clock = std::chrono::steady_clock;
+using host::window::Lookup;
 
-std::vector<uint8_t> somePage() {
-    std::vector<uint8_t> page(static_cast<std::size_t>(Width * Height));
+std::vector<uint8_t> somePage(int width, int height) {
+    std::vector<uint8_t> page(static_cast<std::size_t>(width * height));
     uint32_t x = 12345;
     for (uint8_t& p : page) {
         x = x * 1103515245u + 12345u;
@@ -20,21 +28,88 @@ std::vector<uint8_t> somePage() {
     return page;
 }
 
-graph::ScreenView viewOf(const std::vector<uint8_t>& page) { return {true, false, Width, Height, page.data(), 1, 1}; }
-
-void BM_PresentConvertPage(benchmark::State& state) {
-    const auto page = somePage();
-    const auto sx = static_cast<int>(state.range(0)), sy = static_cast<int>(state.range(1));
-    std::vector<uint32_t> out(static_cast<std::size_t>(Width * sx * Height * sy));
-    for (auto _ : state) {
-        host::window::convertPage(viewOf(page), out.data(), static_cast<std::size_t>(Width * sx), sx, sy);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+// The times of the work measured and of its memcpy, iteration by iteration.
+struct Pair {
+    Clock::duration work{}, copy{};
+    Clock::duration fastestWork = Clock::duration::max(), fastestCopy = Clock::duration::max();
+    void add(Clock::duration w, Clock::duration c) {
+        work += w;
+        copy += c;
+        fastestWork = std::min(fastestWork, w);
+        fastestCopy = std::min(fastestCopy, c);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * Width * Height);
+    void report(benchmark::State& state, const char* name) const {
+        auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+        const auto n = static_cast<double>(state.iterations());
+        state.counters[name] = us(fastestWork);
+        state.counters["memcpy_us"] = us(fastestCopy);
+        state.counters["ratio"] = us(fastestWork) / std::max(1e-6, us(fastestCopy));
+        state.counters["mean_ratio"] = us(work) / n / std::max(1e-6, us(copy) / n);
+    }
+};
+
+// Arguments: adapter (0 colour 640 x 350, 1 monochrome 720 x 348), scale
+// across and down, lookup (0 the fastest there is, 1 one at a time).
+void BM_PresentConvertPage(benchmark::State& state) {
+    const bool monochrome = state.range(0) == 1;
+    const int width = monochrome ? 720 : 640, height = monochrome ? 348 : 350;
+    const auto sx = static_cast<int>(state.range(1)), sy = static_cast<int>(state.range(2));
+    const Lookup lookup = state.range(3) == 1 ? Lookup::Scalar : host::window::fastestLookup();
+    const auto page = somePage(width, height);
+    const graph::ScreenView view{true, monochrome, width, height, page.data(), 1, 1};
+    const std::size_t pixels = static_cast<std::size_t>(width * sx) * static_cast<std::size_t>(height * sy);
+    std::vector<uint32_t> out(pixels), copy(pixels, 1);
+    Pair pair;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        host::window::convertPage(view, out.data(), static_cast<std::size_t>(width * sx), sx, sy, lookup);
+        benchmark::ClobberMemory();
+        const auto b = Clock::now();
+        std::memcpy(copy.data(), out.data(), pixels * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+        pair.add(b - a, Clock::now() - b);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    pair.report(state, "convert_us");
+    // The bytes the conversion writes.
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pixels * 4));
 }
-// 1 x 1: the renderer enlarges; 2 x 3 and 3 x 4: without render targets, for
-// a 960 x 720 window and for full screen at 1920 x 1080.
-BENCHMARK(BM_PresentConvertPage)->Args({1, 1})->Args({2, 3})->Args({3, 4});
+// 1 x 1: a renderer that enlarges; 2 x 2: the enlargement for the window a
+// 1024 x 768 screen gets (Xvfb's); 2 x 3 and 3 x 4: without render targets,
+// a 960 x 720 window and full screen at 1920 x 1080.
+BENCHMARK(BM_PresentConvertPage)
+    ->ArgNames({"mono", "sx", "sy", "scalar"})
+    ->ArgsProduct({{0, 1}, {1, 2}, {1, 2}, {0, 1}})
+    ->Args({0, 2, 3, 0})
+    ->Args({0, 3, 4, 0})
+    ->Args({1, 3, 4, 0});
+
+// The smooth picture the window host draws itself when it has no graphics
+// processor to draw it: the whole picture for a 1024 x 768 screen's window
+// (the first frame), beside a memcpy of its pixels.
+void BM_PresentDrawPicture(benchmark::State& state) {
+    const bool monochrome = state.range(0) == 1;
+    const int width = monochrome ? 720 : 640, height = monochrome ? 348 : 350;
+    const auto page = somePage(width, height);
+    const graph::ScreenView view{true, monochrome, width, height, page.data(), 1, 1};
+    const host::window::Box box = host::window::fitPicture(800, 600);
+    const host::window::Scale scale = host::window::prescale(width, height, box, 4096);
+    const auto pixels = static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h);
+    std::vector<uint32_t> out(pixels), copy(pixels, 1);
+    Pair pair;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        host::window::drawPicture(view, scale, box.w, box.h, {0, 0, width, height}, out.data(),
+                                  static_cast<std::size_t>(box.w));
+        benchmark::ClobberMemory();
+        const auto b = Clock::now();
+        std::memcpy(copy.data(), out.data(), pixels * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+        pair.add(b - a, Clock::now() - b);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    pair.report(state, "draw_us");
+}
+BENCHMARK(BM_PresentDrawPicture)->ArgName("mono")->Arg(0)->Arg(1);
 
 }  // namespace

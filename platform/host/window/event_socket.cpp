@@ -81,4 +81,27 @@ void endOnLostDisplay(SDL_Window* window) {
 #endif
 }
 
+bool displayOffersDirectRendering(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return true;
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    auto query = reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension"));
+    bool direct = true;
+    if (query != nullptr) {
+        int opcode = 0, event = 0, error = 0;
+        direct = query(info.info.x11.display, "DRI3", &opcode, &event, &error) != 0 ||
+                 query(info.info.x11.display, "DRI2", &opcode, &event, &error) != 0;
+    }
+    dlclose(xlib);
+    return direct;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
 }  // namespace host::window

@@ -21,4 +21,10 @@ int eventSocket(SDL_Window* window);
 void endOnLostDisplayFromTheStart();
 void endOnLostDisplay(SDL_Window* window);
 
+// Whether the X server lets its clients draw with a graphics processor of
+// this machine (it offers DRI3 or DRI2; a virtual one like Xvfb does not),
+// asked without making an OpenGL context.  True where it cannot tell (other
+// video drivers).
+bool displayOffersDirectRendering(SDL_Window* window);
+
 }  // namespace host::window

@@ -19,9 +19,22 @@ struct ShownColours {
 };
 ShownColours shownColours(const graph::ScreenView& view);
 
-// Writes the page into out (pitch in pixels), each page pixel repeated
-// scaleX times across and scaleY rows down (nearest-neighbour).
-void convertPage(const graph::ScreenView& view, uint32_t* out, std::size_t pitch, int scaleX = 1, int scaleY = 1);
+// How colour numbers are looked up: one at a time, or 16 (SSSE3) or 32
+// (AVX2) at once.  The fastest the processor has is chosen at run time; all
+// give the same pixels.
+enum class Lookup { Scalar, Ssse3, Avx2 };
+bool supported(Lookup lookup);
+Lookup fastestLookup();
+
+// Writes page rows [firstRow, endRow) into out (pitch in pixels), out being
+// where firstRow's first pixel goes; each page pixel repeated scaleX times
+// across and scaleY rows down (nearest-neighbour).
+void convertRows(const graph::ScreenView& view, int firstRow, int endRow, uint32_t* out, std::size_t pitch, int scaleX,
+                 int scaleY, Lookup lookup = fastestLookup());
+
+// The whole page.
+void convertPage(const graph::ScreenView& view, uint32_t* out, std::size_t pitch, int scaleX = 1, int scaleY = 1,
+                 Lookup lookup = fastestLookup());
 
 // What the shown picture was made from; any change means a new frame.
 struct Shown {
@@ -48,6 +61,10 @@ struct Box {
 // (640 x 350, 720 x 348) were shown as 4:3 pictures.
 Box fitPicture(int windowWidth, int windowHeight);
 
+// The smallest box around every pixel that differs between two pages of
+// the same size; w and h are 0 when none does.
+Box changedArea(const uint8_t* before, const uint8_t* after, int width, int height);
+
 // Whole-number enlargements of the page that reach at least the picture's
 // size (so the smooth last step only ever shrinks, by less than half), at
 // most maxTexture pixels on a side.
@@ -55,5 +72,14 @@ struct Scale {
     int x, y;
 };
 Scale prescale(int pageWidth, int pageHeight, Box picture, int maxTexture);
+
+// The page as a picture of width x height pixels: enlarged by `scale` to
+// whole pixels, then shrunk smoothly (bilinear) to the picture's size.  Only
+// the picture's pixels made from page pixels inside `pageArea` are written
+// (the whole page: {0, 0, view.width, view.height}); out is the picture's
+// top left corner, pitch in pixels.  Returns the part of the picture
+// written, so that a change shown costs about its own size.
+Box drawPicture(const graph::ScreenView& view, Scale scale, int width, int height, Box pageArea, uint32_t* out,
+                std::size_t pitch);
 
 }  // namespace host::window

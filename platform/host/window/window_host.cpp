@@ -10,18 +10,22 @@
 #include "window/speaker.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace host {
 
@@ -95,6 +99,35 @@ bool glOnTheProcessor(SDL_Renderer* renderer) {
     return false;
 }
 
+bool isSet(const char* name, const char* value) {
+    const char* v = std::getenv(name);
+    return v != nullptr && SDL_strcasecmp(v, value) == 0;
+}
+
+// A graphics processor this program could draw with: a render node.
+bool renderNodeHere() {
+    DIR* dri = opendir("/dev/dri");
+    if (dri == nullptr) return false;
+    bool found = false;
+    while (const dirent* e = readdir(dri))
+        if (std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
+    closedir(dri);
+    return found;
+}
+
+// Whether to draw the picture on the processor into the window's own
+// pixels (SDL's window surface, sent in parts) instead of through a
+// renderer.  Finding out from an OpenGL renderer that it draws on the
+// processor would load the OpenGL driver (and its threads) for the whole
+// session, so it is decided before any: no graphics processor here, or a
+// display that offers none.  SDL_RENDER_DRIVER=software chooses the surface,
+// any other renderer named the renderer.
+bool drawOnTheProcessor(SDL_Window* window) {
+    if (!unset("SDL_RENDER_DRIVER")) return isSet("SDL_RENDER_DRIVER", "software");
+    if (isSet("SDL_FRAMEBUFFER_ACCELERATION", "0") || isSet("SDL_FRAMEBUFFER_ACCELERATION", "false")) return true;
+    return !renderNodeHere() || !displayOffersDirectRendering(window);
+}
+
 // When the time of day next shows another second, on the steady clock.
 Clock::time_point nextSecond() {
     using namespace std::chrono;
@@ -129,11 +162,22 @@ private:
     void idleUntil(Clock::time_point until);
     void presentIfChanged();
     void present(const graph::ScreenView& view);
+    void presentOnSurface(const graph::ScreenView& view);
+    Box changedSinceShown(const graph::ScreenView& view, bool everything);
+    void startAudio();
+    void findAudio();
+    static int SDLCALL findAudioThread(void* self);
+    void takeAudio(bool wait);
     void dropTextures();
     void toggleFullScreen();
     void shutDown();
 
     SDL_Window* window_ = nullptr;
+    bool onSurface_ = false;          // drawn into the window surface, without a renderer
+    SDL_Surface* surface_ = nullptr;  // the window surface last drawn into
+    SDL_Surface* frame_ = nullptr;    // the picture in our pixel format, when the surface's is another
+    std::vector<uint8_t> kept_;       // the page as last shown, to find what changed
+    Shown keptShown_;
     SDL_Renderer* renderer_ = nullptr;
     bool targets_ = false;  // the renderer can draw into a texture
     int maxTexture_ = 4096;
@@ -150,7 +194,23 @@ private:
     std::deque<KeyStroke> keys_;
 
     bool audioWorks_ = false;  // a sound device could be opened
+    bool audioUp_ = false;     // SDL's audio is running (ours to quit)
+    // ALSA's driver looks for new cards ten times a second while SDL's audio
+    // runs, so with it a closed stream takes the audio down too; on a thread
+    // of its own, as that waits for the search to end.
+    SDL_Thread* audioQuit_ = nullptr;
+    static int SDLCALL quitAudioThread(void* /*unused*/);
     SDL_AudioDeviceID audio_ = 0;
+    // The sound device is first opened on a thread of its own, so that the
+    // window need not wait for it (a failed open takes SDL a tenth of a
+    // second to undo); the program's thread takes what it found.
+    SDL_Thread* audioStart_ = nullptr;  // an SDL thread: SDL frees what it keeps for it
+    std::mutex audioMutex_;
+    std::condition_variable audioFound_;
+    bool audioKnown_ = true;      // nothing left to take from the thread
+    bool audioFoundSet_ = false;  // the thread has found out, under audioMutex_
+    SDL_AudioDeviceID audioFoundId_ = 0;
+    SDL_AudioSpec audioFoundSpec_{};
     std::unique_ptr<Speaker> speaker_;  // the audio thread's while the device is open
     const Clock::time_point epoch_ = Clock::now();
     uint32_t hz_ = 0;  // the tone the program last asked for
@@ -203,6 +263,19 @@ WindowHost::WindowHost() {
         noDisplay(why);
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    // Keys are made into characters here; no input method in between.
+    SDL_StopTextInput();
+    eventSocket_ = eventSocket(window_);
+    endOnLostDisplay(window_);
+    // No sound device is no reason to stop: the program then runs silent.
+    startAudio();
+    onSurface_ = drawOnTheProcessor(window_);
+    if (onSurface_) {
+        // The window's pixels in shared memory, not a texture of an OpenGL renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window_) != nullptr) return;
+        onSurface_ = false;
+    }
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ != nullptr && unset("SDL_RENDER_DRIVER") && glOnTheProcessor(renderer_)) {
         SDL_DestroyRenderer(renderer_);
@@ -222,28 +295,85 @@ WindowHost::WindowHost() {
         int most = std::min(info.max_texture_width, info.max_texture_height);
         if (most > 0) maxTexture_ = most;
     }
-    // Keys are made into characters here; no input method in between.
-    SDL_StopTextInput();
-    eventSocket_ = eventSocket(window_);
-    endOnLostDisplay(window_);
-    // No sound device is no reason to stop: the program then runs silent.
-    quietenAlsa();
-    audioWorks_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    openAudio();
 }
 
-void WindowHost::openAudio() {
-    if (!audioWorks_ || audio_ != 0) return;
-    SDL_AudioSpec want{}, have{};
+// What the speaker asks of a sound device.
+SDL_AudioSpec speakerSpec(void* self, SDL_AudioCallback fill) {
+    SDL_AudioSpec want{};
     want.freq = SpeakerRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = AudioBufferSamples;
-    want.callback = fillAudio;
-    want.userdata = this;
+    want.callback = fill;
+    want.userdata = self;
+    return want;
+}
+
+void WindowHost::startAudio() {
+    quietenAlsa();
+    audioKnown_ = false;
+    audioStart_ = SDL_CreateThread(findAudioThread, "khosop audio", this);
+    if (audioStart_ == nullptr) findAudio();
+}
+
+int SDLCALL WindowHost::findAudioThread(void* self) {
+    static_cast<WindowHost*>(self)->findAudio();
+    return 0;
+}
+
+void WindowHost::findAudio() {
+    SDL_AudioDeviceID id = 0;
+    SDL_AudioSpec have{};
+    const bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (up) {
+        // Opened paused: the program's thread starts it once it has taken it.
+        const SDL_AudioSpec want = speakerSpec(this, fillAudio);
+        id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(audioMutex_);
+        audioFoundSet_ = true;
+        audioFoundId_ = id;
+        audioFoundSpec_ = have;
+    }
+    audioFound_.notify_all();
+    // After the answer, so that nothing waits for this.
+    if (up && id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Takes the sound device the thread found, waiting for it only when asked.
+void WindowHost::takeAudio(bool wait) {
+    if (audioKnown_) return;
+    std::unique_lock<std::mutex> lock(audioMutex_);
+    if (wait) audioFound_.wait(lock, [this] { return audioFoundSet_; });
+    if (!audioFoundSet_) return;
+    audioKnown_ = true;
+    audioWorks_ = audioFoundId_ != 0;
+    audioUp_ = audioWorks_;
+    audio_ = audioFoundId_;
+    const SDL_AudioSpec have = audioFoundSpec_;
+    lock.unlock();
+    if (audio_ == 0) return;
+    speaker_ = std::make_unique<Speaker>(have.freq, have.samples, SpeakerAmplitude);
+    silentSince_ = Clock::now();
+    speaker_->start(hostSeconds());
+    SDL_PauseAudioDevice(audio_, 0);
+}
+
+void WindowHost::openAudio() {
+    if (!audioWorks_ || audio_ != 0) return;
+    if (!audioUp_) {
+        if (audioQuit_ != nullptr) SDL_WaitThread(audioQuit_, nullptr);
+        audioQuit_ = nullptr;
+        audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        audioWorks_ = audioUp_;
+        if (!audioUp_) return;
+    }
+    SDL_AudioSpec have{};
+    const SDL_AudioSpec want = speakerSpec(this, fillAudio);
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audio_ == 0) {
-        audioWorks_ = false;
+        audioWorks_ = audioUp_ = false;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -256,6 +386,11 @@ void WindowHost::openAudio() {
 }
 
 void WindowHost::tone(uint32_t hz) {
+    if (hz != 0 && !audioKnown_) {
+        // What is drawn before the first sound is shown before its device is waited for.
+        presentIfChanged();
+        takeAudio(true);
+    }
     if (hz != 0) openAudio();
     if (hz == 0 && hz_ != 0) silentSince_ = Clock::now();
     if (audio_ != 0 && hz != hz_) {
@@ -269,7 +404,17 @@ void WindowHost::tone(uint32_t hz) {
 }
 
 void WindowHost::closeAudioWhenSilent() {
-    if (audio_ != 0 && hz_ == 0 && Clock::now() - silentSince_ >= SilenceBeforeClosing) closeAudio();
+    if (audio_ == 0 || hz_ != 0 || Clock::now() - silentSince_ < SilenceBeforeClosing) return;
+    closeAudio();
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver == nullptr || std::strcmp(driver, "alsa") != 0) return;
+    audioQuit_ = SDL_CreateThread(quitAudioThread, "khosop audio", nullptr);
+    if (audioQuit_ != nullptr) audioUp_ = false;
+}
+
+int SDLCALL WindowHost::quitAudioThread(void* /*unused*/) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return 0;
 }
 
 void SDLCALL WindowHost::fillAudio(void* self, Uint8* stream, int len) {
@@ -300,13 +445,23 @@ void WindowHost::dropTextures() {
     page_ = enlarged_ = nullptr;
     enlargedWidth_ = enlargedHeight_ = 0;
     shown_.valid = false;
+    keptShown_.valid = false;
 }
 
 void WindowHost::shutDown() {
+    if (audioStart_ != nullptr) {
+        takeAudio(true);
+        SDL_WaitThread(audioStart_, nullptr);
+        audioStart_ = nullptr;
+    }
     closeAudio();
-    if (audioWorks_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioWorks_ = false;
+    if (audioQuit_ != nullptr) SDL_WaitThread(audioQuit_, nullptr);
+    audioQuit_ = nullptr;
+    if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioWorks_ = audioUp_ = false;
     dropTextures();
+    if (frame_ != nullptr) SDL_FreeSurface(frame_);
+    frame_ = nullptr;
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
@@ -410,9 +565,77 @@ void WindowHost::presentIfChanged() {
     }
 }
 
+// The part of the page that differs from the one last shown (all of it
+// when asked, or when anything else about it changed), kept for next time.
+Box WindowHost::changedSinceShown(const graph::ScreenView& view, bool everything) {
+    const Box whole{0, 0, view.width, view.height};
+    const auto size = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
+    graph::ScreenView asKept = view;  // the same but for the generation
+    asKept.generation = keptShown_.generation;
+    const bool same = keptShown_.matches(asKept) && kept_.size() == size;
+    const Box area = everything || !same ? whole : changedArea(kept_.data(), view.pixels, view.width, view.height);
+    kept_.assign(view.pixels, view.pixels + size);
+    keptShown_.take(view);
+    return area;
+}
+
+// The picture drawn on the processor straight into the window's pixels;
+// only the part of the window that changed is drawn and sent.
+void WindowHost::presentOnSurface(const graph::ScreenView& view) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    const SDL_PixelFormat* f = surface->format;
+    const bool ours = f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+    SDL_Surface* target = surface;
+    if (!ours) {
+        if (frame_ == nullptr || frame_->w != surface->w || frame_->h != surface->h) {
+            if (frame_ != nullptr) SDL_FreeSurface(frame_);
+            frame_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+            keptShown_.valid = false;
+            if (frame_ == nullptr) return;
+        }
+        target = frame_;
+    }
+    const bool everything = surface != surface_ || windowStale_ || !keptShown_.valid;
+    surface_ = surface;
+    windowStale_ = false;
+    SDL_Rect sent{0, 0, surface->w, surface->h};
+    if (!view.graphicsOn || view.pixels == nullptr || view.width <= 0 || view.height <= 0) {
+        keptShown_.valid = false;
+        SDL_FillRect(target, nullptr, 0);
+    } else {
+        const Box area = changedSinceShown(view, everything);
+        if (area.w == 0 && !everything) return;
+        const Box picture = fitPicture(target->w, target->h);
+        const Scale scale = prescale(view.width, view.height, picture, 1 << 14);
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+            keptShown_.valid = false;  // not drawn: all of it next time
+            return;
+        }
+        if (everything) SDL_FillRect(target, nullptr, 0);
+        const auto pitch = static_cast<std::size_t>(target->pitch) / 4;
+        auto* corner = static_cast<uint32_t*>(target->pixels) + static_cast<std::size_t>(picture.y) * pitch +
+                       static_cast<std::size_t>(picture.x);
+        const Box drawn = drawPicture(view, scale, picture.w, picture.h, area, corner, pitch);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (!everything) sent = {picture.x + drawn.x, picture.y + drawn.y, drawn.w, drawn.h};
+    }
+    if (sent.w <= 0 || sent.h <= 0) return;
+    if (target != surface) {
+        SDL_Rect to = sent;
+        SDL_BlitSurface(frame_, &sent, surface, &to);
+    }
+    if (everything) SDL_UpdateWindowSurface(window_);
+    else SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+}
+
 void WindowHost::present(const graph::ScreenView& view) {
     const bool pageChanged = !shown_.matches(view);
     shown_.take(view);
+    if (onSurface_) {
+        presentOnSurface(view);
+        return;
+    }
     windowStale_ = false;
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -428,6 +651,7 @@ void WindowHost::present(const graph::ScreenView& view) {
     const int w = view.width * scale.x, h = view.height * scale.y;
 
     bool refill = pageChanged;
+    bool fresh = false;  // a new texture: all of it is filled
     if (enlarged_ == nullptr || enlargedWidth_ != w || enlargedHeight_ != h) {
         if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
         enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
@@ -440,7 +664,7 @@ void WindowHost::present(const graph::ScreenView& view) {
         SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
         enlargedWidth_ = w;
         enlargedHeight_ = h;
-        refill = true;
+        refill = fresh = true;
     }
     if (targets_) {
         // Colour numbers to pixels on the processor, the whole-number enlargement on the renderer.
@@ -452,14 +676,20 @@ void WindowHost::present(const graph::ScreenView& view) {
                                       view.height);
             if (page_ == nullptr) return;
             SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
-            refill = true;
+            refill = fresh = true;
         }
         if (refill) {
+            // Only the rows that changed go to the texture.
+            const Box area = changedSinceShown(view, fresh);
+            const SDL_Rect rows{0, area.y, view.width, area.h};
             void* pixels = nullptr;
             int pitch = 0;
-            if (SDL_LockTexture(page_, nullptr, &pixels, &pitch) == 0) {
-                convertPage(view, static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
+            if (area.h > 0 && SDL_LockTexture(page_, &rows, &pixels, &pitch) == 0) {
+                convertRows(view, area.y, area.y + area.h, static_cast<uint32_t*>(pixels),
+                            static_cast<std::size_t>(pitch) / 4, 1, 1);
                 SDL_UnlockTexture(page_);
+            } else if (area.h > 0) {
+                keptShown_.valid = false;  // not filled: all of it next time
             }
         }
         // Drawn afresh each frame: some renderers lose a target's contents.
@@ -467,11 +697,16 @@ void WindowHost::present(const graph::ScreenView& view) {
         SDL_RenderCopy(renderer_, page_, nullptr, nullptr);
         SDL_SetRenderTarget(renderer_, nullptr);
     } else if (refill) {
+        const Box area = changedSinceShown(view, fresh);
+        const SDL_Rect rows{0, area.y * scale.y, w, area.h * scale.y};
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(enlarged_, nullptr, &pixels, &pitch) == 0) {
-            convertPage(view, static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4, scale.x, scale.y);
+        if (area.h > 0 && SDL_LockTexture(enlarged_, &rows, &pixels, &pitch) == 0) {
+            convertRows(view, area.y, area.y + area.h, static_cast<uint32_t*>(pixels),
+                        static_cast<std::size_t>(pitch) / 4, scale.x, scale.y);
             SDL_UnlockTexture(enlarged_);
+        } else if (area.h > 0) {
+            keptShown_.valid = false;
         }
     }
     SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
@@ -481,6 +716,7 @@ void WindowHost::present(const graph::ScreenView& view) {
 
 bool WindowHost::keyWaiting() {
     presentIfChanged();
+    takeAudio(false);
     closeAudioWhenSilent();
     takeEvents();
     if (keys_.empty()) {
@@ -500,6 +736,8 @@ bool WindowHost::keyWaiting() {
 
 KeyStroke WindowHost::readKey() {
     presentIfChanged();
+    // Waiting for a key anyway: the sound device is taken now, so that the wait knows of it.
+    takeAudio(true);
     pumpEvents();
     while (keys_.empty()) {
         SDL_Event e;
@@ -526,6 +764,7 @@ void WindowHost::waitMs(uint32_t ms) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
     waitedSincePoll_ = true;
     presentIfChanged();
+    takeAudio(false);
     // Keys pressed meanwhile are queued; so is a closed window.
     pumpEvents();
     for (;;) {

@@ -357,6 +357,20 @@ TEST(WindowHost, WithoutASoundCardItRunsSilentAndQuiet) {
     EXPECT_EQ(readFile(run.dir / "err.txt"), "");
 }
 
+// A virtual display offers no graphics processor: the window is drawn
+// without OpenGL, whose driver (on the processor, a thread a core) would
+// otherwise stay loaded for the whole run.
+TEST(WindowHost, OnAVirtualDisplayItDrawsWithoutLoadingOpenGL) {
+    WindowedProgram run("window_no_opengl");
+    if (run.noWindow) FAIL() << run.problem;
+    if (!run.problem.empty()) GTEST_SKIP() << run.problem;
+    ASSERT_TRUE(run.waitFor(Screen::Tune)) << run.whyNot(Screen::Tune);
+    const std::string maps = readFile("/proc/" + std::to_string(run.program->pid) + "/maps");
+    ASSERT_NE(maps.find("libSDL2"), std::string::npos) << "the window host's libraries are not in its map";
+    for (const char* driver : {"libGL.so", "libGLX", "libEGL", "_dri.so", "libgallium"})
+        EXPECT_EQ(maps.find(driver), std::string::npos) << driver << " is loaded";
+}
+
 // The X server goes away: one line, status 1, and no waiting on the dead connection.
 TEST(WindowHost, ALostDisplayEndsItWithOneLineAndStatusOne) {
     WindowedProgram run("window_lost_display");
