@@ -303,7 +303,10 @@ std::string htmlOfParagraphs(const std::vector<std::string>& paragraphs) {
         std::size_t from = 0;
         for (std::size_t i = 0; i <= p.size(); ++i) {
             if (i < p.size() && static_cast<uint8_t>(p[i]) != Underline) continue;
-            out += xmlEscaped(std::string_view(p).substr(from, i - from));
+            // A blank after a blank is kept as one that HTML does not run together.
+            const std::string text = xmlEscaped(std::string_view(p).substr(from, i - from));
+            for (std::size_t k = 0; k < text.size(); ++k)
+                out += text[k] == ' ' && k > 0 && text[k - 1] == ' ' ? std::string("&nbsp;") : std::string(1, text[k]);
             if (i < p.size()) out += open ? "</u>" : "<u>";
             open = !open;
             from = i + 1;

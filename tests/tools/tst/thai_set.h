@@ -1,0 +1,17 @@
+// A generated set of Thai questions that between them use every glyph of the
+// font, for the tests that take tests through other formats and back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The codes that draw a glyph: ASCII but the blank, 92 and 96, and every
+// code of the charset table but the no-break space (which the loader reads
+// as a blank).
+std::vector<unsigned char> glyphCodes();
+
+// Questions `first` to `first + count - 1` (count at most 50) of the set as an
+// Aiken text: Thai and Latin labels in turn, long Thai texts that wrap
+// between words, a second line that begins like an option, underlined words,
+// and the glyphs spread over texts and options.
+std::string thaiAikenSet(int first, int count);
