@@ -10,7 +10,20 @@ namespace {
 struct Refusal {
     bool refused = false;
     internalSubsetSAXFunc internalSubset = nullptr;
+    // The first error, which is where the document went wrong.
+    bool failed = false;
+    std::string message;
+    int line = 0;
 };
+
+void onError(void* context, xmlError* error) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(context);
+    auto* refusal = static_cast<Refusal*>(ctxt->_private);
+    if (refusal->failed || error == nullptr || error->level < XML_ERR_ERROR) return;
+    refusal->failed = true;
+    refusal->message = error->message != nullptr ? error->message : "";
+    refusal->line = error->line;
+}
 
 void stop(xmlParserCtxt* ctxt) {
     static_cast<Refusal*>(ctxt->_private)->refused = true;
@@ -47,6 +60,7 @@ XmlDocument parseXml(std::string_view bytes, const std::string& where, Fault& fa
     ctxt->_private = &refusal;
     ctxt->sax->internalSubset = onInternalSubset;
     ctxt->sax->entityDecl = onEntity;
+    ctxt->sax->serror = onError;
     ctxt->sax->externalSubset = nullptr;
     ctxt->sax->resolveEntity = nullptr;
     xmlParseDocument(ctxt.get());
@@ -58,10 +72,9 @@ XmlDocument parseXml(std::string_view bytes, const std::string& where, Fault& fa
         return nullptr;
     }
     if (ctxt->wellFormed == 0 || !doc) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
-        std::string message = e != nullptr && e->message != nullptr ? e->message : "";
+        std::string message = refusal.message;
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        fault = {e != nullptr && e->line > 0 ? static_cast<std::size_t>(e->line) : 0, 0, {}, Msg::XmlBad, {message}};
+        fault = {refusal.line > 0 ? static_cast<std::size_t>(refusal.line) : 0, 0, {}, Msg::XmlBad, {message}};
         if (fault.line == 0) fault.where = where;
         return nullptr;
     }
