@@ -130,10 +130,18 @@ using Converter = bool (*)(std::string_view text, std::string& codes, Fault& fau
 
 // IN OUT: converts IN, or says where and why not and writes nothing; the
 // written file is then checked, its messages naming OUT (whose lines are not IN's).
-int convertCommand(const std::vector<std::string>& args, const Context& c, Converter convert) {
-    if (args.size() != 2) return -1;
-    const std::string& in = args[0];
-    const std::string& outPath = args[1];
+// With `withhold`, a result whose check finds errors is, as encode does, not
+// written unless --force.
+int convertCommand(const std::vector<std::string>& args, const Context& c, Converter convert, bool withhold = false) {
+    std::vector<std::string> plain;
+    bool force = false;
+    for (const std::string& arg : args) {
+        if (withhold && arg == "--force") force = true;
+        else plain.push_back(arg);
+    }
+    if (plain.size() != 2) return -1;
+    const std::string& in = plain[0];
+    const std::string& outPath = plain[1];
     std::string text;
     if (!c.read(in, text) || !c.mayWrite(in, outPath)) return Errors;
     std::string codes;
@@ -146,18 +154,31 @@ int convertCommand(const std::vector<std::string>& args, const Context& c, Conve
         c.err << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
         return Errors;
     }
+    if (withhold && !force) {
+        CheckResult result = checkCodes(codes, kindOfName(outPath), c.language);
+        if (result.status() == Errors) {
+            for (const Diagnostic& d : result.diagnostics) c.out << formatDiagnostic(outPath, d, c.language) << '\n';
+            c.out << in << ": " << say(c.language, Msg::SumNotWritten, {outPath}) << ": "
+                  << summaryOf(result, c.language) << '\n';
+            return Errors;
+        }
+    }
     if (!c.write(outPath, codes)) return Errors;
     return reportWritten(outPath, in, outPath, codes, c);
 }
 
-int giftCommand(const std::vector<std::string>& args, const Context& c) { return convertCommand(args, c, convertGift); }
+int giftCommand(const std::vector<std::string>& args, const Context& c) {
+    return convertCommand(args, c, convertGift, true);
+}
 
 #if KHOSOP_TST_XML
 int moodleXmlCommand(const std::vector<std::string>& args, const Context& c) {
-    return convertCommand(args, c, convertMoodleXml);
+    return convertCommand(args, c, convertMoodleXml, true);
 }
 
-int qtiCommand(const std::vector<std::string>& args, const Context& c) { return convertCommand(args, c, convertQti); }
+int qtiCommand(const std::vector<std::string>& args, const Context& c) {
+    return convertCommand(args, c, convertQti, true);
+}
 #endif
 
 // The records of a test file, each its ten lines.
