@@ -206,7 +206,7 @@ test('a GIFT quiz is converted by the tool in the page, its other kinds of quest
     const st = await drop(page, fileNamed('quiz.gift', gift));
     assert.deepStrictEqual(st.files, ['QUIZ.TST'], st.report);
     assert.match(st.report, /1 question/, 'converted as GIFT: ' + st.report);
-    assert.match(st.report, /quiz\.gift:4: warning: a question of another kind \(true-false\)/, st.report);
+    assert.match(st.report, /quiz\.gift:7: warning: a question of another kind \(true-false\)/, st.report);
   } finally {
     await context.close();
   }
