@@ -13,7 +13,10 @@ namespace tst {
 namespace {
 
 constexpr std::string_view Manifest = "imsmanifest.xml";
+// What a package may unpack to, each entry and all together: far more than
+// 50 questions take, far less than a zip bomb would make.
 constexpr zip_uint64_t MaxEntryBytes = 16u << 20;
+constexpr zip_uint64_t MaxUnpackedBytes = 64u << 20;
 constexpr uint8_t Underline = charset::UnderlineSwitch;
 
 // The label classes of the markers, in the order of MarkerKind.
@@ -84,11 +87,13 @@ struct SourceFree {
 };
 
 // An entry's bytes, or false.
-bool readEntry(zip_t* archive, const std::string& name, std::string& bytes) {
+bool readEntry(zip_t* archive, const std::string& name, std::string& bytes, zip_uint64_t& unpacked) {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(archive, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 || st.size > MaxEntryBytes)
+    if (zip_stat(archive, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 || st.size > MaxEntryBytes ||
+        unpacked + st.size > MaxUnpackedBytes)
         return false;
+    unpacked += st.size;
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(archive, name.c_str(), 0), zip_fclose);
     if (!file) return false;
     bytes.assign(st.size, '\0');
@@ -186,7 +191,8 @@ bool convertQti(std::string_view zipBytes, std::string& codes, Fault& fault, Lan
     }
     zip_error_fini(&error);
     std::string manifestBytes;
-    if (!readEntry(archive.get(), std::string(Manifest), manifestBytes)) {
+    zip_uint64_t unpacked = 0;
+    if (!readEntry(archive.get(), std::string(Manifest), manifestBytes, unpacked)) {
         fault = {0, 0, {}, Msg::ZipNoEntry, {std::string(Manifest)}};
         return false;
     }
@@ -211,7 +217,7 @@ bool convertQti(std::string_view zipBytes, std::string& codes, Fault& fault, Lan
         ++place;
         const std::string href = attributeOf(resource, "href");
         std::string bytes;
-        if (!readEntry(archive.get(), href, bytes)) {
+        if (!readEntry(archive.get(), href, bytes, unpacked)) {
             fault = {0, 0, std::string(Manifest), Msg::ZipNoEntry, {href}};
             return false;
         }

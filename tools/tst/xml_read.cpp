@@ -46,7 +46,10 @@ void onEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*
 }  // namespace
 
 XmlDocument parseXml(std::string_view bytes, const std::string& where, Fault& fault) {
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        fault = {0, 0, where, Msg::XmlBad, {bytes.empty() ? "the document is empty" : "the document is too large"}};
+        return nullptr;
+    }
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> ctxt(
         xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())), xmlFreeParserCtxt);
     if (!ctxt) {

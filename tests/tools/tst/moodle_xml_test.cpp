@@ -1,6 +1,8 @@
 // Moodle XML quizzes into records of the program's format, read safely.
 #include <gtest/gtest.h>
 
+#if KHOSOP_TST_XML
+
 #include <string>
 #include <vector>
 
@@ -130,6 +132,7 @@ TEST(MoodleXml, RefusesWhatWouldExpandOrFetch) {
         {"<?xml version=\"1.0\"?>\n<quiz>\n<question type=\"multichoice\">\n</quiz>\n", tst::Msg::XmlBad, 4},
         {body, tst::Msg::XmlBad, 3},
         {"<?xml version=\"1.0\"?>\n<test/>\n", tst::Msg::XmlNotRoot, 0},
+        {"", tst::Msg::XmlBad, 0},
         {quiz(question("q", "<questiontext><text>Q</text></questiontext>",
                        "<answer fraction=\"50\"><text>a</text></answer><answer fraction=\"0\"><text>b</text></answer>"
                        "<answer fraction=\"0\"><text>c</text></answer>")),
@@ -161,3 +164,5 @@ TEST(MoodleXml, TheSnifferWantsAQuizRoot) {
 }
 
 }  // namespace
+
+#endif
