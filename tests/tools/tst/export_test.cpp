@@ -103,7 +103,8 @@ TEST(Export, CsvHasAHeaderQuotesWhereNeededAndTheAnswerAsALetter) {
     EXPECT_EQ(csv,
               "\xEF\xBB\xBFquestion,A,B,C,D,E,answer\r\n"
               "\"Say \"\"hi\"\", then\",\"a,b\",two,three,four,five,E\r\n"
-              "\"" + thai + "\r\n\",x,y,z,,,A\r\n");
+              "\"" +
+                  thai + "\r\n\",x,y,z,,,A\r\n");
 }
 
 TEST(Export, RefusesATestWithErrorsAndWarnsOfWhatWillNotComeBack) {
