@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "aiken.h"
 #include "encoding.h"
 #include "export.h"
 #include "interchange.h"
@@ -25,22 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The generated set as test files of 50 questions each.
-const std::vector<std::string>& thaiSetFiles() {
-    static const std::vector<std::string> files = [] {
-        std::vector<std::string> out;
-        for (int first = 1; first <= 200; first += 50) {
-            std::string codes;
-            tst::Fault fault;
-            EXPECT_TRUE(tst::convertAiken(thaiAikenSet(first, 50), codes, fault, tst::Language::English))
-                << fault.line << ": " << fault.text(tst::Language::English);
-            out.push_back(codes);
-        }
-        return out;
-    }();
-    return files;
-}
-
 struct TestFile {
     std::string name;
     std::string bytes;
@@ -51,8 +34,8 @@ std::vector<TestFile> testFiles() {
     std::vector<TestFile> files;
     for (const char* name : {"ENGLISH.TST", "MATH.TST", "SCIENCE.TST", "TEST1.TST"})
         files.push_back({name, readFile(fs::path(KHOSOP_BUILD_DIR) / "demo" / name)});
-    for (std::size_t i = 0; i < thaiSetFiles().size(); ++i)
-        files.push_back({"THAI" + std::to_string(i + 1) + ".TST", thaiSetFiles()[i]});
+    for (std::size_t i = 0; i < thaiSetTestFiles().size(); ++i)
+        files.push_back({"THAI" + std::to_string(i + 1) + ".TST", thaiSetTestFiles()[i]});
     return files;
 }
 
@@ -65,7 +48,7 @@ std::vector<tst::ExportedQuestion> questionsOf(const std::string& bytes) {
 
 TEST(ThaiSet, UsesEveryGlyphOfTheFont) {
     std::set<unsigned char> used;
-    for (const std::string& file : thaiSetFiles())
+    for (const std::string& file : thaiSetTestFiles())
         for (char c : file) used.insert(static_cast<unsigned char>(c));
     for (unsigned char code : glyphCodes()) EXPECT_TRUE(used.count(code) == 1) << "code " << int(code);
 }

@@ -1,5 +1,8 @@
 #include "thai_set.h"
 
+#include <gtest/gtest.h>
+
+#include "aiken.h"
 #include "encoding.h"
 #include "ui/charset.h"
 
@@ -70,4 +73,19 @@ std::string thaiAikenSet(int first, int count) {
         s += "\n\n";
     }
     return s;
+}
+
+const std::vector<std::string>& thaiSetTestFiles() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out;
+        for (int first = 1; first <= 200; first += 50) {
+            std::string codes;
+            tst::Fault fault;
+            EXPECT_TRUE(tst::convertAiken(thaiAikenSet(first, 50), codes, fault, tst::Language::English))
+                << fault.line << ": " << fault.text(tst::Language::English);
+            out.push_back(codes);
+        }
+        return out;
+    }();
+    return files;
 }

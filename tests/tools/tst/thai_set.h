@@ -15,3 +15,7 @@ std::vector<unsigned char> glyphCodes();
 // between words, a second line that begins like an option, underlined words,
 // and the glyphs spread over texts and options.
 std::string thaiAikenSet(int first, int count);
+
+// The whole set, 200 questions, as the test files the aiken reader makes of
+// it, 50 questions each: what a round trip through another format starts from.
+const std::vector<std::string>& thaiSetTestFiles();
