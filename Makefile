@@ -19,7 +19,7 @@ PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmo
             libbenchmark-dev libthai-dev libzip-dev libxml2-dev xvfb xdotool xauth mount x11-apps \
             dpkg-dev file lintian appstream desktop-file-utils \
             clang libclang-rt-14-dev clang-format clang-tidy \
-            python3-numpy python3-scipy
+            python3-numpy python3-scipy libzip-dev libxml2-dev
 # Only `make legibility` needs these: the OCR engine, its Thai model and the anchor fonts.
 LEGIBILITY_PACKAGES := python3 tesseract-ocr tesseract-ocr-tha pango1.0-tools \
             fonts-tlwg-loma-otf fonts-tlwg-typist-otf

@@ -198,6 +198,20 @@ test('the tool picks the command: a test file under a lower-case name is checked
   }
 });
 
+test('a GIFT quiz is converted by the tool in the page, its other kinds of question named and skipped', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    const gift = '::Q1:: ข้อใดเป็นสีของท้องฟ้ายามกลางวัน {\n=สีฟ้า\n~สีดำ\n~สีแดง\n}\n\nSky? {T}\n';
+    const st = await drop(page, fileNamed('quiz.gift', gift));
+    assert.deepStrictEqual(st.files, ['QUIZ.TST'], st.report);
+    assert.match(st.report, /1 question/, 'converted as GIFT: ' + st.report);
+    assert.match(st.report, /quiz\.gift:7: warning: a question of another kind \(true-false\)/, st.report);
+  } finally {
+    await context.close();
+  }
+});
+
 test('added files stay across a reload until removed; the program ends on its end page and starts again', async () => {
   const context = await browser.createBrowserContext();
   try {

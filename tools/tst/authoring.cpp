@@ -6,11 +6,20 @@
 #include "aiken.h"
 #include "check.h"
 #include "encoding.h"
+#include "export.h"
 #include "files.h"
+#include "gift.h"
 #include "import.h"
+#include "interchange.h"
 #include "messages.h"
 #include "preview.h"
 #include "results.h"
+#include "sheet.h"
+#include "testfile/questions.h"
+#if KHOSOP_TST_XML
+#include "moodle_xml.h"
+#include "qti.h"
+#endif
 
 namespace tst {
 
@@ -64,6 +73,13 @@ int checkCommand(const std::vector<std::string>& files, const Context& c) {
     return status;
 }
 
+// What a converter noted and went on: "IN:LINE: warning: ...".
+void printWarnings(const std::string& in, const Context& c) {
+    for (const Fault& w : importWarnings())
+        c.err << w.placeIn(in) << ' ' << say(c.language, Msg::Warning) << ": " << w.text(c.language) << '\n';
+    importWarnings().clear();
+}
+
 // A conversion that stopped: "IN:LINE:COLUMN: error: ...".
 void printFault(const std::string& in, const Fault& fault, const Context& c) {
     c.err << fault.placeIn(in) << ' ' << say(c.language, Msg::Error) << ": " << fault.text(c.language) << '\n';
@@ -108,7 +124,10 @@ int convertFile(const std::string& in, const std::string& outPath, bool force, c
     if (!c.read(in, text) || !c.mayWrite(in, outPath)) return Errors;
     std::string codes;
     Fault fault;
-    if (!convert(text, codes, fault, c.language)) {
+    importWarnings().clear();
+    const bool converted = convert(text, codes, fault, c.language);
+    printWarnings(in, c);
+    if (!converted) {
         printFault(in, fault, c);
         c.err << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
         return Errors;
@@ -139,6 +158,103 @@ bool convertArguments(const std::vector<std::string>& args, std::vector<std::str
         }
     }
     return plain.size() == 2;
+}
+
+// The records of a test file, each its ten lines.
+std::vector<std::string> recordsOf(std::string_view codes) {
+    std::vector<std::string> records;
+    std::string record;
+    int lines = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        record += codes[i];
+        if (codes[i] == '\n' && ++lines == LinesPerQuestion + 1) {
+            records.push_back(std::move(record));
+            record.clear();
+            lines = 0;
+        }
+    }
+    if (!record.empty()) records.push_back(std::move(record));
+    return records;
+}
+
+// FILE.TST --to FORMAT OUT: the written file is read back by the format's
+// own reader, and each question that would not come back as it is said.
+int exportCommand(const std::vector<std::string>& args, const Context& c) {
+    std::vector<std::string> plain;
+    std::string format;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--to" && i + 1 < args.size()) format = args[++i];
+        else if (args[i].rfind("--", 0) == 0) return -1;
+        else plain.push_back(args[i]);
+    }
+    if (plain.size() != 2) return -1;
+    Converter readBack = nullptr;
+    std::string (*write)(const std::vector<ExportedQuestion>&) = nullptr;
+    if (format == "gift") {
+        write = giftOf;
+        readBack = convertGift;
+    } else if (format == "moodle-xml") {
+        write = moodleXmlOf;
+#if KHOSOP_TST_XML
+        readBack = convertMoodleXml;
+#endif
+    } else if (format == "csv") {
+        write = csvOf;
+        readBack = convertCsv;
+    } else if (format != "qti") {
+        return -1;
+    }
+    const std::string& in = plain[0];
+    const std::string& outPath = plain[1];
+    std::string codes;
+    if (!c.read(in, codes) || !c.mayWrite(in, outPath)) return Errors;
+    if (checkCodes(codes, FileKind::Test, c.language).status() == Errors) {
+        c.err << in << ": " << say(c.language, Msg::Error) << ": " << say(c.language, Msg::ExportTestErrors) << '\n';
+        return Errors;
+    }
+    std::vector<ExportedQuestion> questions;
+    Fault fault;
+    if (!readQuestions(codes, questions, fault)) {
+        printFault(in, fault, c);
+        c.err << in << ": " << say(c.language, Msg::NothingWritten) << '\n';
+        return Errors;
+    }
+    std::string bytes;
+    if (write != nullptr) {
+        bytes = write(questions);
+    } else {
+#if KHOSOP_TST_XML
+        if (!qtiPackageOf(questions, bytes, fault)) {
+            printFault(in, fault, c);
+            return Errors;
+        }
+        readBack = convertQti;
+#else
+        c.err << in << ": " << say(c.language, Msg::Error) << ": " << say(c.language, Msg::ExportNoQti) << '\n';
+        return Errors;
+#endif
+    }
+    if (!c.write(outPath, bytes)) return Errors;
+    int status = Clean;
+    if (readBack != nullptr) {
+        std::string again;
+        importWarnings().clear();
+        const bool readable = readBack(bytes, again, fault, Language::English);
+        importWarnings().clear();
+        if (!readable) {
+            c.out << outPath << ": " << say(c.language, Msg::Warning) << ": " << fault.text(c.language) << '\n';
+            again.clear();
+        }
+        const std::vector<std::string> was = recordsOf(codes), is = recordsOf(again);
+        for (std::size_t k = 0; k < questions.size(); ++k)
+            if (k >= was.size() || k >= is.size() || was[k] != is[k]) {
+                c.out << in << ": " << say(c.language, Msg::Warning) << ": "
+                      << say(c.language, Msg::ExportNotExact, {std::to_string(k + 1)}) << '\n';
+                status = WarningsOnly;
+            }
+    }
+    c.out << in << ": " << say(c.language, Msg::ExportWritten, {format, outPath}) << '\n';
+    return status;
 }
 
 int aikenCommand(const std::vector<std::string>& args, const Context& c) {
@@ -237,6 +353,7 @@ constexpr Command commandTable[] = {
     {"decode", Msg::DecodeArguments, Msg::DecodeSummary, decodeCommand},
     {"aiken", Msg::AikenArguments, Msg::AikenSummary, aikenCommand},
     {"import", Msg::ImportArguments, Msg::ImportSummary, importCommand},
+    {"export", Msg::ExportArguments, Msg::ExportSummary, exportCommand},
     {"preview", Msg::PreviewArguments, Msg::PreviewSummary, previewCommand},
     {"results", Msg::ResultsArguments, Msg::ResultsSummary, resultsCommand},
     {"--help", Msg::HelpArguments, Msg::HelpSummary, helpCommand},

@@ -6,23 +6,38 @@
 #include <cstdint>
 
 #include "aiken.h"
+#include "gift.h"
 #include "paper.h"
 #include "sheet.h"
+#if KHOSOP_TST_XML
+#include "moodle_xml.h"
+#include "qti.h"
+#endif
 
 namespace tst {
 
 namespace {
 
 bool sniffAiken(std::string_view, std::string_view bytes) { return looksLikeAiken(bytes); }
+bool sniffGift(std::string_view fileName, std::string_view bytes) {
+    return nameEndsWith(fileName, ".gift") || looksLikeGift(bytes);
+}
+#if KHOSOP_TST_XML
+bool sniffQti(std::string_view, std::string_view bytes) { return looksLikeQti(bytes); }
+bool sniffMoodleXml(std::string_view, std::string_view bytes) { return looksLikeMoodleXml(bytes); }
+#endif
 
 // Sniffed in this order: an xlsx by its name or its zip's workbook part, a
-// CSV by its name before an Aiken test (whose ANSWER: line a CSV cell could
-// hold), a paper last.
+// QTI package by its manifest and a Moodle quiz by its root (the web build
+// reads neither), a CSV by its name before an Aiken test (whose ANSWER: line a
+// CSV cell could hold), GIFT by its name or its answer blocks, a paper last.
 constexpr ImportFormat formatTable[] = {
     {"xlsx", looksLikeXlsx, convertXlsx},
-    {"csv", looksLikeCsv, convertCsv},
-    {"aiken", sniffAiken, convertAiken},
-    {"paper", looksLikePaper, convertPaper},
+#if KHOSOP_TST_XML
+    {"qti", sniffQti, convertQti},        {"moodle-xml", sniffMoodleXml, convertMoodleXml},
+#endif
+    {"csv", looksLikeCsv, convertCsv},    {"aiken", sniffAiken, convertAiken},
+    {"gift", sniffGift, convertGift},     {"paper", looksLikePaper, convertPaper},
 };
 
 // The length of the UTF-8 sequence at s[i], or 0 where there is none.
@@ -57,7 +72,10 @@ bool isUtf8(std::string_view s) {
 
 // A control byte no text holds: anything below a blank but tab, line ends,
 // form feed and the end-of-file mark some editors leave.
-bool isBinaryByte(uint8_t b) { return b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A; }
+// U+0013 is the font's underline switch, which the tool's own source keeps as well.
+bool isBinaryByte(uint8_t b) {
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x13 && b != 0x1A;
+}
 
 // iconv_open's "(iconv_t) -1" for a conversion it does not have.
 bool opened(iconv_t cd) { return reinterpret_cast<std::intptr_t>(cd) != -1; }

@@ -55,6 +55,10 @@ std::string_view trimmedCodes(std::string_view s) {
 std::vector<std::string> layOutQuestion(const ImportedQuestion& question) {
     std::vector<std::string> lines;
     for (const std::string& paragraph : question.text) {
+        if (trimmedCodes(paragraph).empty()) {
+            lines.emplace_back();
+            continue;
+        }
         // One cell spare on the lines after the first, and one code on every
         // line (of at most 119: the loader breaks a line of 120), for the blank
         // that keeps a line that begins like "a." from being taken for an option.

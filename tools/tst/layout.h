@@ -12,7 +12,7 @@
 namespace tst {
 
 // A question in the font's code: its text, each paragraph begun on a new
-// line, and its options, each with the marker its line begins with ('A',
+// line (an empty one is an empty line), and its options, each with the marker its line begins with ('A',
 // 'a', '1' or a Thai letter).
 struct ImportedQuestion {
     struct Option {

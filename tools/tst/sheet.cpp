@@ -78,10 +78,29 @@ std::optional<int> placeAfter(std::string_view rest) {
     return letterPlace(token);
 }
 
+// The marker a header cell names as the options show it, "A." "a." "1." or
+// "ก." (as export writes them), or 0.
+uint8_t namedMarker(std::string_view header) {
+    header = trimmed(header);
+    if (header.size() < 2 || header.back() != '.') return 0;
+    header.remove_suffix(1);
+    if (header.size() == 1 && ((header[0] >= 'A' && header[0] <= 'E') || (header[0] >= 'a' && header[0] <= 'e') ||
+                               (header[0] >= '1' && header[0] <= '5')))
+        return static_cast<uint8_t>(header[0]);
+    for (int i = 0; i < 5; ++i)
+        if (header == thaiLetters[i]) return thaiMarkers[i];
+    return 0;
+}
+
 Column classify(std::string_view header) {
     const std::string h = lowered(header);
     if (h.empty()) return {Role::Ignored, 0};
     if (auto p = letterPlace(h)) return {Role::Option, *p};
+    if (const uint8_t marker = namedMarker(header); marker != 0) {
+        const std::string_view bare = trimmed(header).substr(0, trimmed(header).size() - 1);
+        if (auto p = letterPlace(bare)) return {Role::Option, *p};
+        if (auto p = numberPlace(bare)) return {Role::Option, *p};
+    }
     for (std::string_view word : {"option", "answer", "choice", "ตัวเลือกที่", "ตัวเลือก"})
         if (startsWith(h, word))
             if (auto p = placeAfter(std::string_view(h).substr(word.size()))) return {Role::Option, *p};
@@ -113,6 +132,7 @@ struct Layout {
     std::optional<std::size_t> type;    // "multiple choice" or empty
     bool firstIsRight = false;          // the first option is the right one
     bool fromHeader = false;
+    std::vector<uint8_t> markers;  // as the header names them ("A." ...), or none
 };
 
 // A header row: every filled cell a column the tool knows, with a question,
@@ -161,6 +181,17 @@ std::optional<Layout> headerLayout(const SheetRow& row) {
         if (options[k].first != static_cast<int>(k)) return std::nullopt;
     if (options.size() < 2) return std::nullopt;
     for (const auto& [place, column] : options) layout.options.push_back(column);
+    // Markers named in every option's header cell, of one kind, are the options' own.
+    for (std::size_t column : layout.options) layout.markers.push_back(namedMarker(row.cells[column]));
+    const auto kindOf = [](uint8_t m) {
+        return m >= 'A' && m <= 'E' ? 1 : m >= 'a' && m <= 'e' ? 2 : m >= '1' && m <= '5' ? 3 : 4;
+    };
+    for (std::size_t k = 0; k < layout.markers.size(); ++k)
+        if (layout.markers[k] == 0 || kindOf(layout.markers[k]) != kindOf(layout.markers[0]) ||
+            layout.markers[k] != (kindOf(layout.markers[0]) == 4 ? thaiMarkers[k] : layout.markers[0] + k)) {
+            layout.markers.clear();
+            break;
+        }
     return layout;
 }
 
@@ -184,8 +215,11 @@ bool isEmptyRow(const SheetRow& row) {
     return std::all_of(row.cells.begin(), row.cells.end(), [](const std::string& c) { return trimmed(c).empty(); });
 }
 
-// A cell's text in the font's code: its lines, each a paragraph, or joined by blanks.
-bool cellCodes(std::string_view utf8, const std::string& where, std::vector<std::string>& paragraphs, Fault& fault) {
+// A cell's text in the font's code: its lines, each a paragraph, or joined by
+// blanks.  With `keepEmpty`, an empty line after a line of text is kept as an
+// empty paragraph (an empty line on the screen, as export writes one).
+bool cellCodes(std::string_view utf8, const std::string& where, std::vector<std::string>& paragraphs, Fault& fault,
+               bool keepEmpty = false) {
     paragraphs.clear();
     std::string codes;
     if (!encodeText(utf8, codes, fault)) {
@@ -199,7 +233,8 @@ bool cellCodes(std::string_view utf8, const std::string& where, std::vector<std:
         std::string line = codes.substr(from, end == std::string::npos ? std::string::npos : end - from);
         for (char& c : line)
             if (c == '\t') c = ' ';
-        if (std::string_view t = trimmedCodes(line); !t.empty()) paragraphs.emplace_back(t);
+        if (std::string_view t = trimmedCodes(line); !t.empty() || (keepEmpty && !paragraphs.empty()))
+            paragraphs.emplace_back(t);
         if (end == std::string::npos) break;
         from = end + 2;
     }
@@ -252,7 +287,7 @@ bool convertSheet(const std::vector<SheetRow>& rows, std::string& codes, Fault& 
         }
         ImportedQuestion q;
         std::vector<std::string> paragraphs;
-        if (!cellCodes(cellOf(row, layout.question), cellName(layout.question, row.number), q.text, fault))
+        if (!cellCodes(cellOf(row, layout.question), cellName(layout.question, row.number), q.text, fault, true))
             return false;
         if (q.text.empty()) return fail(layout.question, row.number, Msg::AikenNoText, {qs});
         // The options: filled cells from the first, none empty between them.
@@ -265,8 +300,10 @@ bool convertSheet(const std::vector<SheetRow>& rows, std::string& codes, Fault& 
             if (!cellCodes(cellOf(row, column), cellName(column, row.number), paragraphs, fault)) return false;
             if (paragraphs.empty()) return fail(column, row.number, Msg::SheetOptionGap, {qs});
             optionTexts.emplace_back(trimmed(cellOf(row, column)));
-            q.options.push_back(
-                {thai ? thaiMarkers[std::min<std::size_t>(k, 4)] : static_cast<uint8_t>('A' + k), joined(paragraphs)});
+            q.options.push_back({!layout.markers.empty() ? layout.markers[k]
+                                 : thai                  ? thaiMarkers[std::min<std::size_t>(k, 4)]
+                                                         : static_cast<uint8_t>('A' + k),
+                                 joined(paragraphs)});
         }
         const std::size_t optionColumn = layout.options.empty() ? layout.question + 1 : layout.options.front();
         if (optionTexts.size() < 3)

@@ -7,7 +7,7 @@
 #include "import.h"
 #include "sheet.h"
 
-#ifdef KHOSOP_XLSX
+#ifdef KHOSOP_TST_XML
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <zip.h>
@@ -26,7 +26,7 @@ bool looksLikeXlsx(std::string_view fileName, std::string_view bytes) {
            bytes.find("xl/workbook.xml") != std::string_view::npos;
 }
 
-#ifndef KHOSOP_XLSX
+#ifndef KHOSOP_TST_XML
 
 bool convertXlsx(std::string_view, std::string& codes, Fault& fault, Language) {
     codes.clear();

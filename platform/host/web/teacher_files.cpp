@@ -60,10 +60,10 @@ std::set<std::string> testsOfRecords(const std::string& folder) {
 
 }  // namespace
 
-// command: "check", "encode" or "aiken", or "auto" for the one the tool picks
+// command: "check", "encode", "aiken" or "import", or "auto" for the one the tool picks
 // by the file's name and content (commandFor); input the dropped file (a
 // name in the current directory, as the teacher named it); output where
-// encode and aiken write, and where "auto" leaves a file that check has
+// the converters write, and where "auto" leaves a file that check has
 // passed as it is, so that the program's file is at `output` whatever the
 // command.  thai: the tool's Thai messages.  Returns the tool's exit status;
 // khosop_import_report() then gives what it printed.

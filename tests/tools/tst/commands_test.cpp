@@ -152,6 +152,16 @@ TEST(CommandFor, PicksByNameThenByContent) {
         {"quiz.txt", "The ANSWER: is B\n", "encode"},
         {"HELP.TXT.txt", "Help page\n", "encode"},
         {"notes.txt", "", "encode"},
+        {"quiz.gift", "::Q1:: Which? {=a ~b ~c}\n", "import"},
+        {"quiz.txt", "Which?\n{\n~a\n=b\n}\n", "import"},
+        {"quiz.txt", "::Q1:: Sky? {T}\n", "import"},
+        {"quiz.txt", "Set {x} and \\{=y\\}\n", "encode"},
+        {"quiz.txt", "Which? {=a ~b ~c}\nA. a\nB. b\nANSWER: A\n", "aiken"},
+#if KHOSOP_TST_XML
+        {"quiz.xml", "<?xml version=\"1.0\"?>\n<quiz>\n</quiz>\n", "import"},
+        {"quiz.xml", "<?xml version=\"1.0\"?>\n<html>{=a ~b}</html>\n", "import"},
+        {"quiz.zip", std::string("PK\x03\x04", 4) + "..imsmanifest.xml..", "import"},
+#endif
     };
     for (const Case& c : cases) EXPECT_EQ(tst::commandFor(c.name, c.bytes), c.command) << c.name << ": " << c.bytes;
 }

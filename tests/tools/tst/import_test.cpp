@@ -359,12 +359,13 @@ TEST(Import, TheFormatFromTheContentOrNamed) {
     writeFile(source, record("1. ข้อใดเป็นผลไม้", {"ก. แตงโม", "ข. ผักบุ้ง", "ค. ตะไคร้"}, "ก"));
     ToolResult run = runTst({"import", source, out});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("the format cannot be told from the file: name it with --from (xlsx, csv, aiken, paper)"),
+    EXPECT_NE(run.err.find("the format cannot be told from the file: name it with --from (xlsx, qti, moodle-xml, csv, "
+                           "aiken, gift, paper)"),
               std::string::npos)
         << run.err;
-    run = runTst({"import", source, out, "--from", "gift"});
+    run = runTst({"import", source, out, "--from", "word"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("unknown format \"gift\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("unknown format \"word\""), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(out));
 
     // A CSV by another name, said to be one; and in Thai.
@@ -388,7 +389,8 @@ TEST(Import, CommandForTheNewFormats) {
         {"QUIZ.CSV", "", "import"},
         {"quiz.xlsx", "PK\x03\x04", "import"},
         {"quiz", xlsxOf("quiz.xlsx", ""), "import"},
-        {"package.zip", zipOf("package.zip", {{"imsmanifest.xml", "<manifest/>"}}), "encode"},
+        // A zip without a workbook is no xlsx; with a manifest it is a QTI package.
+        {"package.zip", zipOf("package.zip", {{"imsmanifest.xml", "<manifest/>"}}), "import"},
         {"paper.txt", paper, "import"},
         {"paper.txt", "1) ข้อใด\n*ก. หนึ่ง\nข. สอง\nค. สาม\n", "import"},
         {"aiken.csv", "Which?\nA. a\nANSWER: A\n", "aiken"},

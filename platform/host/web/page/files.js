@@ -159,6 +159,7 @@
     if (upper.endsWith('.TST')) base = upper.slice(0, -4);
     else if (upper.endsWith('.CSV')) base = upper.slice(0, -4);
     else if (upper.endsWith('.XLSX')) base = upper.slice(0, -5);
+    else if (upper.endsWith('.GIFT')) base = upper.slice(0, -5);
     else if (upper.endsWith('.TXT')) {
       const stem = upper.slice(0, -4);
       if (stem === 'HELP.TXT') return { name: 'HELP.TXT' };
@@ -192,9 +193,9 @@
     if (!target) {
       return refuse(say('not added: the program can only use a name of at least 2 and at most 8 letters or digits ' +
                         '(the choice dialog types no other) ending in .TST (or a source NAME.txt or NAME.TST.txt, ' +
-                        'or a sheet NAME.csv, which becomes NAME.TST).',
+                        'or a sheet NAME.csv or NAME.xlsx, or a GIFT quiz NAME.gift, which becomes NAME.TST).',
                         'ไม่ได้เพิ่ม: ชื่อแฟ้มต้องยาว 2 ถึง 8 ตัว (ตัวอักษรหรือตัวเลขเท่านั้น ช่องเลือกแฟ้มพิมพ์อย่างอื่นไม่ได้) ลงท้ายด้วย .TST ' +
-                        '(หรือแฟ้มต้นฉบับ NAME.txt / NAME.TST.txt หรือตาราง NAME.csv ซึ่งจะเป็น NAME.TST)'));
+                        '(หรือแฟ้มต้นฉบับ NAME.txt / NAME.TST.txt ตาราง NAME.csv / NAME.xlsx หรือแบบทดสอบ GIFT ชื่อ NAME.gift ซึ่งจะเป็น NAME.TST)'));
     }
     if (file.size > MaxFileBytes) {
       return refuse(say('not added: the file is too large (' + file.size + ' bytes; at most ' + MaxFileBytes + ').',
