@@ -48,9 +48,8 @@ async function startNginx(site, locations = '') {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'khosop-nginx-'));
   for (const d of ['logs', 'temp', 'results']) fs.mkdirSync(path.join(root, d));
   fs.symlinkSync(site, path.join(root, 'site'));
-  const port = await freePort();
+  let port = 0;
   fs.writeFileSync(path.join(root, 'extra.conf'), locations);
-  fs.writeFileSync(path.join(root, 'server.conf'), serverConf(root, port, path.join(root, 'extra.conf')));
   const temp = (n) => path.join(root, 'temp', n);
   const user = os.userInfo();
   fs.writeFileSync(path.join(root, 'nginx.conf'), [
@@ -79,7 +78,7 @@ async function startNginx(site, locations = '') {
   let child = null, exited = null, log = '';
   const server = {
     root,
-    url: 'http://127.0.0.1:' + port + '/',
+    get url() { return 'http://127.0.0.1:' + port + '/'; },
     results: path.join(root, 'results'),
     get log() { return log; },
 
@@ -124,8 +123,20 @@ async function startNginx(site, locations = '') {
       fs.rmSync(root, { recursive: true, force: true });
     },
   };
-  await server.start();
-  return server;
+  // The free port found is free only until nginx takes it: another process
+  // (a test beside this one, any outgoing connection) may take it first.
+  // Then it is tried again on another one.
+  for (let tries = 1; ; ++tries) {
+    port = await freePort();
+    fs.writeFileSync(path.join(root, 'server.conf'), serverConf(root, port, path.join(root, 'extra.conf')));
+    try {
+      await server.start();
+      return server;
+    } catch (e) {
+      if (tries === 20 || !/Address already in use/.test(log)) throw e;
+      log = '';
+    }
+  }
 }
 
 module.exports = { startNginx };

@@ -63,6 +63,9 @@ process.on('exit', () => {
 
 async function openPage(context, url) {
   const page = await context.newPage();
+  // Every wait of the page's, its loading too, is a guard against a hang
+  // only: a minute, which a busy machine does not use up.
+  page.setDefaultTimeout(60000);
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.goto(url);
   await page.waitForFunction(() => window.khosopState && (window.khosopState.ready ||

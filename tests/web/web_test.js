@@ -432,7 +432,7 @@ test('two tabs: each adds and removes its own file without losing the other\'s, 
       await fresh.close();
       for (const [tab, page] of Object.entries(tabs)) {
         await page.waitForFunction((list) => window.khosopState.saving === 0 &&
-          JSON.stringify(window.khosopState.files) === list, { timeout: 10000, polling: 50 }, JSON.stringify(expected))
+          JSON.stringify(window.khosopState.files) === list, { timeout: 60000, polling: 50 }, JSON.stringify(expected))
           .catch(async () => assert.deepStrictEqual((await s.stateOf(page)).files, expected, 'tab ' + tab + ' after ' + what));
       }
     }
@@ -440,7 +440,7 @@ test('two tabs: each adds and removes its own file without losing the other\'s, 
     await tabs.B.bringToFront();
     await s.start(tabs.B);
     await add('A', 'LATE');
-    await tabs.B.waitForFunction(() => window.khosopState.files.includes('LATE.TST'), { timeout: 10000, polling: 50 });
+    await tabs.B.waitForFunction(() => window.khosopState.files.includes('LATE.TST'), { timeout: 60000, polling: 50 });
     assert.ok(await tabs.B.evaluate(() => window.khosopState.program.FS.analyzePath('/khosop/LATE.TST').exists));
   } finally {
     await context.close();

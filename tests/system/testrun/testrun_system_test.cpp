@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,29 +262,34 @@ TEST_P(Attempt, FileDeletedAfterStartUpGivesTheMissingFileBox) {
     prepare("deleted", fourQuestions());
     // The program stops at the menu writing the first screenshot into a pipe
     // until it is read; then at the second until this test has deleted the file.
-    fs::path first = dir / "first.fifo", second = dir / "second.fifo";
-    ASSERT_EQ(mkfifo(first.c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo(second.c_str(), 0600), 0);
+    const fs::path pipes[2] = {dir / "first.fifo", dir / "second.fifo"};
+    for (const fs::path& f : pipes) ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
+    std::promise<void> opened[2];  // this test has opened the pipe to read
+    std::future<void> openedSeen[2] = {opened[0].get_future(), opened[1].get_future()};
     RunResult r;
     std::thread program([&] {
-        r = run("shot:" + first.string() + " shot:" + second.string() + " Enter " + shot("box") + " Esc x Enter " +
+        r = run("shot:" + pipes[0].string() + " shot:" + pipes[1].string() + " Enter " + shot("box") + " Esc x Enter " +
                 shot("menu") + " Esc Esc");
-        // Should the program have ended early, the pipes must not keep this test waiting.
-        for (const fs::path& f : {first, second}) {
-            int fd = open(f.c_str(), O_WRONLY | O_NONBLOCK);
+        // Should the program have ended early, the pipes must not keep this
+        // test waiting: each in turn has a writer (an open that never
+        // blocks) until this test has opened it, and then reads its end.
+        for (int i = 0; i < 2; ++i) {
+            const int fd = open(pipes[i].c_str(), O_RDWR | O_NONBLOCK);
+            openedSeen[i].wait();
             if (fd >= 0) close(fd);
         }
     });
-    auto drain = [](const fs::path& f) {
-        int fd = open(f.c_str(), O_RDONLY);
+    auto drain = [&](int i) {
+        int fd = open(pipes[i].c_str(), O_RDONLY);
+        opened[i].set_value();
         char buffer[4096];
         while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
         }
         if (fd >= 0) close(fd);
     };
-    drain(first);
+    drain(0);
     fs::remove(dir / "TEST1.TST");
-    drain(second);
+    drain(1);
     program.join();
     ASSERT_EQ(r.status, 0) << r.err;
     Png box = png("box");

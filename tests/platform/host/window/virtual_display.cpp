@@ -52,8 +52,11 @@ VirtualDisplay::VirtualDisplay() {
     }
     close(fds[1]);
     std::string number;
+    // A minute: only a guard against a server that hangs, since a display
+    // that is not there skips the tests that need it; a busy machine may
+    // take many seconds to start one.
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) > 0) {
+    while (poll(&p, 1, 60000) > 0) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n') break;
         number += c;

@@ -234,8 +234,10 @@ struct WindowedProgram {
         }
         env["DISPLAY"] = display.name();
         program = std::make_unique<Program>(dir, env);
-        window = commandLine(display.name(), "timeout 30 xdotool search --sync --class khosop");
-        if (window.empty()) {
+        // The first window of the program's class, waited for; which one it
+        // keeps is found as the tests look (findWindow).
+        const std::string first = commandLine(display.name(), "timeout 30 xdotool search --sync --class khosop");
+        if (first.empty()) {
             program->poll();
             noWindow = true;
             problem = "no window of class khosop appeared; the program " +
@@ -243,13 +245,28 @@ struct WindowedProgram {
                       "; its errors: " + readFile(dir / "err.txt");
             return;
         }
-        commandLine(display.name(), "xdotool windowfocus --sync " + window);
+        findWindow();
+    }
+
+    // The program's window as the display has it now, focused.  SDL may put a
+    // new window in place of its first one (a renderer that wants another
+    // kind, as OpenGL does), so the first one found may be gone: the window
+    // looked at is the newest one shown, found again each time.
+    void findWindow() {
+        std::istringstream shown(commandOutput(display.name(), "xdotool search --onlyvisible --class khosop"));
+        std::string newest;  // listed last: the windows come bottom to top
+        for (std::string line; std::getline(shown, line);)
+            if (!line.empty()) newest = line;
+        if (newest.empty() || newest == window) return;
+        window = newest;
+        commandLine(display.name(), "timeout 30 xdotool windowfocus --sync " + window);
     }
 
     void press(const std::string& key) { commandLine(display.name(), "xdotool key --clearmodifiers " + key); }
 
     // What the window shows now.
     Screen shows() {
+        findWindow();
         std::istringstream geometry(commandOutput(display.name(), "xdotool getwindowgeometry --shell " + window));
         std::map<std::string, int> g;
         for (std::string line; std::getline(geometry, line);)
