@@ -16,28 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string aikenCodes(const std::string& aiken) {
-    std::string codes;
-    tst::Fault fault;
-    EXPECT_TRUE(tst::convertAiken(aiken, codes, fault, tst::Language::English)) << aiken;
-    return codes;
-}
-
-struct Gift {
-    bool ok = false;
-    std::string codes;
-    tst::Fault fault;
-    std::vector<tst::Fault> warnings;
-};
-
-Gift gift(const std::string& text) {
-    Gift g;
-    tst::importWarnings().clear();
-    g.ok = tst::convertGift(text, g.codes, g.fault, tst::Language::English);
-    g.warnings = tst::importWarnings();
-    tst::importWarnings().clear();
-    return g;
-}
+Reading gift(const std::string& text) { return readWith(tst::convertGift, text); }
 
 const std::string thaiQuestion = "\xE0\xB8\x82\xE0\xB9\x89\xE0\xB8\xAD\xE0\xB9\x83\xE0\xB8\x94";  // ข้อใด
 
@@ -63,7 +42,7 @@ TEST(Gift, EachQuestionAsAikenLaysItOut) {
         {"Q {=a#right ~b#wrong ~%50%c}", "Q\nA. a\nB. b\nC. c\nANSWER: A\n"},
     };
     for (const Case& c : cases) {
-        const Gift g = gift(c.gift);
+        const Reading g = gift(c.gift);
         ASSERT_TRUE(g.ok) << c.gift << "\n" << g.fault.text(tst::Language::English);
         EXPECT_EQ(g.codes, aikenCodes(c.aiken)) << c.gift;
     }
@@ -71,7 +50,7 @@ TEST(Gift, EachQuestionAsAikenLaysItOut) {
 
 // Markers Aiken has not: the comment gives them to every question after it.
 TEST(Gift, TheMarkersCommentHoldsUntilTheNext) {
-    const Gift g =
+    const Reading g =
         gift("// khosop-tst markers: a\nQ {=x ~y ~z}\n\nR {~x =y ~z}\n\n// khosop-tst markers: 1\nS {~x ~y =z}\n");
     ASSERT_TRUE(g.ok) << g.fault.text(tst::Language::English);
     const std::vector<std::string> lines = linesOf(g.codes);
@@ -82,7 +61,7 @@ TEST(Gift, TheMarkersCommentHoldsUntilTheNext) {
 }
 
 TEST(Gift, OtherKindsAreSkippedByLineAndFeedbackNoted) {
-    const Gift g = gift(
+    const Reading g = gift(
         "Sky blue? {T}\n\n"                       // line 1
         "Name it {=Bangkok =Krung Thep}\n\n"      // 3
         "Pair {=a -> 1 =b -> 2 =c -> 3}\n\n"      // 5
@@ -134,7 +113,7 @@ TEST(Gift, RefusalsNameTheirLine) {
         {"Q\\nQ\\nQ\\nQ\\nQ\\nQ\\nQ {=a ~b ~c}\n", tst::Msg::AikenTooLong, 1, 0},
     };
     for (const Case& c : cases) {
-        const Gift g = gift(c.gift);
+        const Reading g = gift(c.gift);
         EXPECT_FALSE(g.ok) << c.gift;
         EXPECT_EQ(g.fault.msg, c.msg) << c.gift << ": " << g.fault.text(tst::Language::English);
         EXPECT_EQ(g.fault.line, c.line) << c.gift;

@@ -10,33 +10,13 @@
 #include "interchange.h"
 #include "moodle_xml.h"
 #include "support/run_program.h"
+#include "tool_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string aikenCodes(const std::string& aiken) {
-    std::string codes;
-    tst::Fault fault;
-    EXPECT_TRUE(tst::convertAiken(aiken, codes, fault, tst::Language::English)) << aiken;
-    return codes;
-}
-
-struct Read {
-    bool ok = false;
-    std::string codes;
-    tst::Fault fault;
-    std::vector<tst::Fault> warnings;
-};
-
-Read moodle(const std::string& xml) {
-    Read r;
-    tst::importWarnings().clear();
-    r.ok = tst::convertMoodleXml(xml, r.codes, r.fault, tst::Language::English);
-    r.warnings = tst::importWarnings();
-    tst::importWarnings().clear();
-    return r;
-}
+Reading moodle(const std::string& text) { return readWith(tst::convertMoodleXml, text); }
 
 // A multichoice question: its text element's content, its answers' elements and what else it holds.
 std::string question(const std::string& name, const std::string& text, const std::string& answers,
@@ -77,14 +57,14 @@ TEST(MoodleXml, EachQuestionAsAikenLaysItOut) {
          "Q\nA. a b\nB. c\nC. d\nANSWER: A\n"},
     };
     for (const Case& c : cases) {
-        const Read r = moodle(c.xml);
+        const Reading r = moodle(c.xml);
         ASSERT_TRUE(r.ok) << c.xml << "\n" << r.fault.text(tst::Language::English);
         EXPECT_EQ(r.codes, aikenCodes(c.aiken)) << c.xml;
     }
 }
 
 TEST(MoodleXml, OtherTypesAndSeveralRightAreSkippedByPlace) {
-    const Read r = moodle(quiz(
+    const Reading r = moodle(quiz(
         question("tf", "<questiontext><text>Sky?</text></questiontext>", "", "", "truefalse") +
         question("multi", "<questiontext><text>Two?</text></questiontext>", threeAnswers, "<single>false</single>") +
         question("kept", "<questiontext><text>Kept</text></questiontext>", threeAnswers,
@@ -141,7 +121,7 @@ TEST(MoodleXml, RefusesWhatWouldExpandOrFetch) {
          tst::Msg::ImportNoChoiceQuestion, 0},
     };
     for (const Case& c : cases) {
-        const Read r = moodle(c.xml);
+        const Reading r = moodle(c.xml);
         EXPECT_FALSE(r.ok) << c.xml;
         EXPECT_EQ(r.fault.msg, c.msg) << c.xml << "\n" << r.fault.text(tst::Language::English);
         EXPECT_EQ(r.fault.line, c.line) << c.xml;

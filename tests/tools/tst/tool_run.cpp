@@ -1,5 +1,9 @@
 #include "tool_run.h"
 
+#include <gtest/gtest.h>
+
+#include "aiken.h"
+#include "interchange.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -38,4 +42,20 @@ std::string record(const std::string& question, const std::vector<std::string>& 
     std::string s;
     for (const std::string& l : lines) s += l + "\r\n";
     return s;
+}
+
+Reading readWith(tst::Converter convert, const std::string& bytes) {
+    Reading r;
+    tst::importWarnings().clear();
+    r.ok = convert(bytes, r.codes, r.fault, tst::Language::English);
+    r.warnings = tst::importWarnings();
+    tst::importWarnings().clear();
+    return r;
+}
+
+std::string aikenCodes(const std::string& aiken) {
+    std::string codes;
+    tst::Fault fault;
+    EXPECT_TRUE(tst::convertAiken(aiken, codes, fault, tst::Language::English)) << aiken;
+    return codes;
 }

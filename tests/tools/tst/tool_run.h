@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fault.h"
+#include "import.h"
+
 struct ToolResult {
     int status = -1;
     std::string out;
@@ -23,3 +26,15 @@ std::vector<std::string> linesOf(const std::string& text);
 std::string record(const std::string& question,
                    const std::vector<std::string>& options = {"A. one", "B. two", "C. three"},
                    const std::string& key = "B");
+
+// What a converter made of `bytes` (in English), with the warnings it noted.
+struct Reading {
+    bool ok = false;
+    std::string codes;
+    tst::Fault fault;
+    std::vector<tst::Fault> warnings;
+};
+Reading readWith(tst::Converter convert, const std::string& bytes);
+
+// The records the aiken reader makes of an Aiken text (which must convert).
+std::string aikenCodes(const std::string& aiken);
