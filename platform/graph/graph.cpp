@@ -12,32 +12,14 @@
 
 namespace graph {
 
+detail::State detail::state;
+uint8_t detail::pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
+
 namespace {
 
-struct Rect {
-    int x1, y1, x2, y2;
-};
-
-struct State {
-    Adapter installed = Adapter::Vga;
-    bool on = false;
-    bool mono = false;
-    int width = 640;
-    int height = 350;
-    int active = 0;
-    int visual = 0;
-    Rect view{0, 0, 639, 349};  // screen coordinates
-    bool clip = true;
-    uint16_t colour = 15;
-    uint16_t fillPattern = SolidFill;
-    uint16_t fillColour = 15;
-    uint16_t background = 0;
-    int16_t result = grOk;
-    uint64_t generation = 0;
-};
-
-State s;
-uint8_t pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
+using detail::pageMemory;
+using detail::Rect;
+detail::State& s = detail::state;
 
 // What a colour number becomes in the pixel memory: the monochrome adapter
 // knows only black and white, and stores white as 15.
@@ -59,7 +41,7 @@ Rect clipRect() {
 
 // The visible picture may have changed.
 void touched() {
-    if (s.active == s.visual) ++s.generation;
+    if (s.active == s.visual) s.visibleDrawn = true;
 }
 
 // Fills the screen rectangle, already ordered, cut to r.
@@ -74,7 +56,14 @@ void fillRect(int x1, int y1, int x2, int y2, uint8_t c, const Rect& r) {
         std::memset(activeRow(y1), c, n * static_cast<std::size_t>(y2 - y1 + 1));
         return;
     }
-    for (int y = y1; y <= y2; ++y) std::memset(activeRow(y) + x1, c, n);
+    uint8_t* row = activeRow(y1) + x1;
+    const auto stride = static_cast<std::ptrdiff_t>(s.width);
+    if (n == 1) {
+        // A vertical line: one byte a row.
+        for (int y = y1; y <= y2; ++y, row += stride) *row = c;
+        return;
+    }
+    for (int y = y1; y <= y2; ++y, row += stride) std::memset(row, c, n);
 }
 
 // A 1-pixel line in screen coordinates, both end points drawn.  The points
@@ -128,52 +117,96 @@ void drawLine(int x1, int y1, int x2, int y2, uint8_t c, const Rect& r) {
     }
 }
 
-// Floor and ceiling of num / den for den > 0.
+// Floor of num / den for den > 0.
 int64_t floorDiv(int64_t num, int64_t den) { return num >= 0 ? num / den : -((-num + den - 1) / den); }
-int64_t ceilDiv(int64_t num, int64_t den) { return -floorDiv(-num, den); }
 
-// Where an edge crosses a pixel row: x = num / den exactly.
-struct Crossing {
-    int64_t num;
-    int64_t den;
+// An edge of a polygon over the rows it covers, its crossing of the current
+// row kept exactly as q + r / den (0 <= r < den) and moved on row by row
+// without a division.
+struct Edge {
+    int first, end;  // rows [first, end)
+    int64_t q, r, den;
+    int64_t stepQ, stepR;  // dx / den as a whole part and a remainder
+    bool before(const Edge& o) const { return q != o.q ? q < o.q : r * o.den < o.r * den; }
+    void nextRow() {
+        q += stepQ;
+        r += stepR;
+        if (r >= den) {
+            r -= den;
+            ++q;
+        }
+    }
+};
+
+// A small buffer on the stack, and on the heap for a polygon of many points.
+template <class T, std::size_t N>
+class Scratch {
+public:
+    explicit Scratch(std::size_t n) {
+        if (n > N) heap_.resize(n);
+    }
+    T* data() { return heap_.empty() ? local_ : heap_.data(); }
+
+private:
+    T local_[N];
+    std::vector<T> heap_;
 };
 
 // Fills the pixels whose centres lie inside the polygon (even-odd rule, each
 // edge covering its rows half-open, lower end included).  Centres on the
 // boundary are left to the outline.
-void fillPolygon(const std::vector<PointType>& pts, int ox, int oy, uint8_t c, const Rect& r) {
-    const std::size_t n = pts.size();
+void fillPolygon(const PointType* pts, std::size_t n, int ox, int oy, uint8_t c, const Rect& r) {
     int ymin = pts[0].y, ymax = pts[0].y;
-    for (const auto& p : pts) {
-        ymin = std::min<int>(ymin, p.y);
-        ymax = std::max<int>(ymax, p.y);
+    for (std::size_t i = 0; i < n; ++i) {
+        ymin = std::min<int>(ymin, pts[i].y);
+        ymax = std::max<int>(ymax, pts[i].y);
     }
     ymin = std::max(ymin + oy, r.y1) - oy;
     ymax = std::min(ymax + oy, r.y2) - oy;
-    std::vector<Crossing> xs;
-    xs.reserve(n);
-    for (int y = ymin; y <= ymax; ++y) {
-        xs.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            int xa = pts[i].x, ya = pts[i].y;
-            int xb = pts[(i + 1) % n].x, yb = pts[(i + 1) % n].y;
-            if (ya == yb) continue;
-            if (ya > yb) {
-                std::swap(xa, xb);
-                std::swap(ya, yb);
-            }
-            if (y < ya || y >= yb) continue;
-            const int64_t den = yb - ya;
-            xs.push_back({int64_t{xa} * den + int64_t{y - ya} * (xb - xa), den});
+    if (ymin > ymax) return;
+    Scratch<Edge, 16> edgeStore(n);
+    Scratch<Edge*, 16> crossingStore(n);
+    Edge* edges = edgeStore.data();
+    Edge** xs = crossingStore.data();
+    std::size_t edgeCount = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        int xa = pts[i].x, ya = pts[i].y;
+        int xb = pts[(i + 1) % n].x, yb = pts[(i + 1) % n].y;
+        if (ya == yb) continue;
+        if (ya > yb) {
+            std::swap(xa, xb);
+            std::swap(ya, yb);
         }
-        std::sort(xs.begin(), xs.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.num * b.den < b.num * a.den; });
-        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-            const int64_t left = ceilDiv(xs[i].num, xs[i].den) + ox;
-            const int64_t right = floorDiv(xs[i + 1].num, xs[i + 1].den) + ox;
+        const int first = std::max(ya, ymin), end = std::min(yb, ymax + 1);
+        if (first >= end) continue;
+        Edge& e = edges[edgeCount++];
+        e.first = first;
+        e.end = end;
+        e.den = yb - ya;
+        const int64_t num = int64_t{xa} * e.den + int64_t{first - ya} * (xb - xa);
+        e.q = floorDiv(num, e.den);
+        e.r = num - e.q * e.den;
+        e.stepQ = floorDiv(xb - xa, e.den);
+        e.stepR = (xb - xa) - e.stepQ * e.den;
+    }
+    for (int y = ymin; y <= ymax; ++y) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < edgeCount; ++i) {
+            Edge& e = edges[i];
+            if (y < e.first || y >= e.end) continue;
+            // In order of crossing, by insertion: a row crosses few edges.
+            std::size_t j = count++;
+            for (; j > 0 && e.before(*xs[j - 1]); --j) xs[j] = xs[j - 1];
+            xs[j] = &e;
+        }
+        for (std::size_t i = 0; i + 1 < count; i += 2) {
+            const int64_t left = xs[i]->q + (xs[i]->r != 0 ? 1 : 0) + ox;
+            const int64_t right = xs[i + 1]->q + ox;
             if (left > r.x2 || right < r.x1 || left > right) continue;
             fillRect(static_cast<int>(left), y + oy, static_cast<int>(right), y + oy, c, r);
         }
+        for (std::size_t i = 0; i < edgeCount; ++i)
+            if (y >= edges[i].first && y + 1 < edges[i].end) edges[i].nextRow();
     }
 }
 
@@ -264,9 +297,6 @@ void SetVisualPage(uint16_t page) {
     ++s.generation;
 }
 
-void SetColor(uint16_t colour) { s.colour = colour; }
-uint16_t GetColor() { return s.colour; }
-
 void SetBkColor(uint16_t colour) {
     s.background = colour & 15u;
     ++s.generation;
@@ -308,25 +338,15 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void FillPoly(uint16_t numPoints, const PointType* points) {
     if (!s.on || numPoints == 0 || points == nullptr) return;
-    const std::vector<PointType> pts(points, points + numPoints);
     const int ox = s.view.x1, oy = s.view.y1;
     const Rect r = clipRect();
-    fillPolygon(pts, ox, oy, fillInk(), r);
+    fillPolygon(points, numPoints, ox, oy, fillInk(), r);
     const uint8_t c = ink(s.colour);
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const PointType& a = pts[i];
-        const PointType& b = pts[(i + 1) % pts.size()];
+    for (std::size_t i = 0; i < numPoints; ++i) {
+        const PointType& a = points[i];
+        const PointType& b = points[(i + 1) % numPoints];
         drawLine(a.x + ox, a.y + oy, b.x + ox, b.y + oy, c, r);
     }
-    touched();
-}
-
-void PutPixel(int16_t x, int16_t y, uint16_t colour) {
-    if (!s.on) return;
-    const int sx = x + s.view.x1, sy = y + s.view.y1;
-    const Rect r = clipRect();
-    if (sx < r.x1 || sx > r.x2 || sy < r.y1 || sy > r.y2) return;
-    activeRow(sy)[sx] = ink(colour);
     touched();
 }
 
@@ -418,6 +438,10 @@ void PutImage(int16_t x, int16_t y, const void* bitmap, uint16_t mode) {
 }
 
 ScreenView visibleScreen() {
+    if (s.visibleDrawn) {
+        ++s.generation;
+        s.visibleDrawn = false;
+    }
     return {
         s.on,        s.mono, s.width, s.height, pageMemory[s.visual], static_cast<uint8_t>(s.mono ? 0 : s.background),
         s.generation};

@@ -60,8 +60,8 @@ void ClearViewPort();
 void SetActivePage(uint16_t page);
 void SetVisualPage(uint16_t page);
 
-void SetColor(uint16_t colour);
-uint16_t GetColor();
+inline void SetColor(uint16_t colour);
+inline uint16_t GetColor();
 void SetBkColor(uint16_t colour);
 uint16_t GetBkColor();
 void SetFillStyle(uint16_t pattern, uint16_t colour);
@@ -70,7 +70,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void FillPoly(uint16_t numPoints, const PointType* points);
-void PutPixel(int16_t x, int16_t y, uint16_t colour);
+inline void PutPixel(int16_t x, int16_t y, uint16_t colour);
 uint16_t GetPixel(int16_t x, int16_t y);
 
 uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -98,5 +98,56 @@ struct Rgb {
     uint8_t r, g, b;
 };
 Rgb paletteColour(uint8_t colour);
+
+// ---- the library's state, for the calls made inline below ----------------
+
+namespace detail {
+
+struct Rect {
+    int x1, y1, x2, y2;
+};
+
+struct State {
+    Adapter installed = Adapter::Vga;
+    bool on = false;
+    bool mono = false;
+    int width = 640;
+    int height = 350;
+    int active = 0;
+    int visual = 0;
+    Rect view{0, 0, 639, 349};  // screen coordinates
+    bool clip = true;
+    uint16_t colour = 15;
+    uint16_t fillPattern = SolidFill;
+    uint16_t fillColour = 15;
+    uint16_t background = 0;
+    int16_t result = grOk;
+    uint64_t generation = 0;
+    // Drawing on the visible page marks it here; the generation moves on
+    // when the page is next looked at (a store a pixel, not a count).
+    bool visibleDrawn = false;
+};
+
+extern State state;
+extern uint8_t pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
+
+}  // namespace detail
+
+// The text renderer draws its glyphs a pixel at a time: these are inline.
+inline void SetColor(uint16_t colour) { detail::state.colour = colour; }
+inline uint16_t GetColor() { return detail::state.colour; }
+
+inline void PutPixel(int16_t x, int16_t y, uint16_t colour) {
+    detail::State& s = detail::state;
+    if (!s.on) return;
+    const int sx = x + s.view.x1, sy = y + s.view.y1;
+    if (s.clip ? (sx < s.view.x1 || sx > s.view.x2 || sy < s.view.y1 || sy > s.view.y2)
+               : (sx < 0 || sx >= s.width || sy < 0 || sy >= s.height))
+        return;
+    auto c = static_cast<uint8_t>(colour & 15u);
+    if (s.mono && c != 0) c = 15;
+    detail::pageMemory[s.active][static_cast<std::ptrdiff_t>(sy) * s.width + sx] = c;
+    if (s.active == s.visual) s.visibleDrawn = true;
+}
 
 }  // namespace graph
