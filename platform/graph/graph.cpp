@@ -6,6 +6,7 @@
 #include "graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -210,6 +211,28 @@ void fillPolygon(const PointType* pts, std::size_t n, int ox, int oy, uint8_t c,
     }
 }
 
+// Eight pixels a byte of an image row, the leftmost in its top bit: spread[b]
+// holds them as eight bytes of 0 or 1 in screen order (little-endian).
+constexpr auto spreadBits = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned k = 0; k < 8; ++k) t[b] |= static_cast<uint64_t>((b >> (7 - k)) & 1u) << (8 * k);
+    return t;
+}();
+
+// The other way: bit 0 of each of eight bytes, the first to the top bit.
+uint8_t gatherBits(uint64_t ones) { return static_cast<uint8_t>((ones * 0x8040201008040201ULL) >> 56); }
+
+constexpr uint64_t EachByte = 0x0101010101010101ULL;
+
+uint64_t load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
 void putByte(uint8_t* p, std::size_t at, uint32_t v) { p[at] = static_cast<uint8_t>(v & 0xFFu); }
 
 int planes() { return s.mono ? 1 : 4; }
@@ -385,7 +408,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* bitmap) {
     for (int row = rowFirst; row <= rowLast; ++row) {
         const uint8_t* src = activeRow(sy + row);
         uint8_t* dst = out + 4 + static_cast<std::size_t>(row) * np * bpr;
-        for (int i = colFirst; i <= colLast; ++i) {
+        auto one = [&](int i) {
             const uint8_t c = src[sx + i];
             const auto bit = static_cast<uint8_t>(0x80u >> (i & 7));
             const auto byte = static_cast<std::size_t>(i >> 3);
@@ -395,7 +418,22 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* bitmap) {
                 for (std::size_t p = 0; p < 4; ++p)
                     if (c & (1u << p)) dst[p * bpr + byte] |= bit;
             }
+        };
+        int i = colFirst;
+        for (; i <= colLast && (i & 7) != 0; ++i) one(i);
+        // Whole bytes of the image row, eight pixels at once.
+        for (; i + 7 <= colLast; i += 8) {
+            const uint64_t eight = load8(src + sx + i);
+            const auto byte = static_cast<std::size_t>(i >> 3);
+            if (s.mono) {
+                // Each byte's top bit set when the byte is not 0.
+                const uint64_t low7 = eight & (0x7F * EachByte);
+                dst[byte] = gatherBits((((low7 + 0x7F * EachByte) | eight) >> 7) & EachByte);
+            } else {
+                for (std::size_t p = 0; p < 4; ++p) dst[p * bpr + byte] = gatherBits((eight >> p) & EachByte);
+            }
         }
+        for (; i <= colLast; ++i) one(i);
     }
 }
 
@@ -413,7 +451,7 @@ void PutImage(int16_t x, int16_t y, const void* bitmap, uint16_t mode) {
     for (int64_t row = rowFirst; row <= rowLast; ++row) {
         const uint8_t* src = in + 4 + static_cast<std::size_t>(row) * np * bpr;
         uint8_t* dst = activeRow(static_cast<int>(sy + row));
-        for (int64_t i = colFirst; i <= colLast; ++i) {
+        auto one = [&](int64_t i) {
             const auto byte = static_cast<std::size_t>(i >> 3);
             const unsigned shift = 7u - static_cast<unsigned>(i & 7);
             unsigned c;
@@ -432,7 +470,26 @@ void PutImage(int16_t x, int16_t y, const void* bitmap, uint16_t mode) {
                 default: break;  // CopyPut, and what the library does not know
             }
             d = static_cast<uint8_t>(c);
+        };
+        int64_t i = colFirst;
+        for (; i <= colLast && (i & 7) != 0; ++i) one(i);
+        // Whole bytes of the image row, eight pixels at once.
+        for (; i + 7 <= colLast; i += 8) {
+            const auto byte = static_cast<std::size_t>(i >> 3);
+            uint64_t c = s.mono ? spreadBits[src[byte]] * 15
+                                : spreadBits[src[byte]] | spreadBits[src[bpr + byte]] << 1 |
+                                      spreadBits[src[2 * bpr + byte]] << 2 | spreadBits[src[3 * bpr + byte]] << 3;
+            uint8_t* d = dst + sx + i;
+            switch (mode) {
+                case XorPut: c ^= load8(d); break;
+                case OrPut: c |= load8(d); break;
+                case AndPut: c &= load8(d); break;
+                case NotPut: c ^= 15 * EachByte; break;
+                default: break;
+            }
+            store8(d, c);
         }
+        for (; i <= colLast; ++i) one(i);
     }
     touched();
 }

@@ -95,6 +95,58 @@ struct PlainPage {
     }
 };
 
+// An image of the page the plain way: four planes a row (one on the
+// monochrome adapter), the leftmost pixel in a byte's top bit, 0 outside
+// the clipping area.
+std::vector<uint8_t> plainImage(const PlainPage& page, int x1, int y1, int x2, int y2) {
+    const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1, planes = page.mono ? 1 : 4;
+    const auto bpr = static_cast<std::size_t>((w + 7) / 8);
+    std::vector<uint8_t> out(6 + static_cast<std::size_t>(h * planes) * bpr);
+    out[0] = static_cast<uint8_t>((w - 1) & 0xFF), out[1] = static_cast<uint8_t>((w - 1) >> 8);
+    out[2] = static_cast<uint8_t>((h - 1) & 0xFF), out[3] = static_cast<uint8_t>((h - 1) >> 8);
+    for (int row = 0; row < h; ++row)
+        for (int i = 0; i < w; ++i) {
+            const int x = std::min(x1, x2) + i + page.vx1, y = std::min(y1, y2) + row + page.vy1;
+            const bool inside = page.clip ? x >= page.vx1 && x <= page.vx2 && y >= page.vy1 && y <= page.vy2
+                                          : x >= 0 && x < page.width && y >= 0 && y < page.height;
+            if (!inside) continue;
+            const uint8_t c = page.pixels[static_cast<std::size_t>(y * page.width + x)];
+            for (int p = 0; p < planes; ++p)
+                if (page.mono ? c != 0 : (c >> p & 1) != 0)
+                    out[4 + static_cast<std::size_t>(row * planes + p) * bpr + static_cast<std::size_t>(i / 8)] |=
+                        static_cast<uint8_t>(0x80 >> (i % 8));
+        }
+    return out;
+}
+
+// The image put the plain way, a pixel at a time by the mode.
+void plainPut(PlainPage& page, int x, int y, const std::vector<uint8_t>& image, uint16_t mode) {
+    const int w = (image[0] | image[1] << 8) + 1, h = (image[2] | image[3] << 8) + 1, planes = page.mono ? 1 : 4;
+    const auto bpr = static_cast<std::size_t>((w + 7) / 8);
+    for (int row = 0; row < h; ++row)
+        for (int i = 0; i < w; ++i) {
+            unsigned c = 0;
+            for (int p = 0; p < planes; ++p)
+                c |=
+                    static_cast<unsigned>(
+                        image[4 + static_cast<std::size_t>(row * planes + p) * bpr + static_cast<std::size_t>(i / 8)] >>
+                            (7 - i % 8) &
+                        1)
+                    << p;
+            if (page.mono) c = c != 0 ? 15 : 0;
+            const int px = x + i + page.vx1, py = y + row + page.vy1;
+            const bool inside = page.clip ? px >= page.vx1 && px <= page.vx2 && py >= page.vy1 && py <= page.vy2
+                                          : px >= 0 && px < page.width && py >= 0 && py < page.height;
+            if (!inside) continue;
+            uint8_t& d = page.pixels[static_cast<std::size_t>(py * page.width + px)];
+            if (mode == graph::XorPut) c ^= d;
+            if (mode == graph::OrPut) c |= d;
+            if (mode == graph::AndPut) c &= d;
+            if (mode == graph::NotPut) c ^= 15;
+            d = static_cast<uint8_t>(c);
+        }
+}
+
 struct Random {
     uint32_t seed;
     int below(int n) {
@@ -132,7 +184,7 @@ TEST_P(AgainstPlainDrawing, RandomShapesGiveThePlainPixels) {
             const uint8_t fill = pattern == graph::EmptyFill ? 0 : plain.ink(fillColour);
             const int x1 = rnd.coordinate(w), y1 = rnd.coordinate(h);
             const int x2 = rnd.below(3) == 0 ? x1 : rnd.coordinate(w), y2 = rnd.below(3) == 0 ? y1 : rnd.coordinate(h);
-            switch (rnd.below(5)) {
+            switch (rnd.below(7)) {
                 case 0:
                     graph::PutPixel(s16(x1 % 700), s16(y1 % 400), colour);
                     plain.plot(x1 % 700 + plain.vx1, y1 % 400 + plain.vy1, plain.ink(colour));
@@ -152,6 +204,27 @@ TEST_P(AgainstPlainDrawing, RandomShapesGiveThePlainPixels) {
                     graph::Bar(s16(x1), s16(y1), s16(x2), s16(y2));
                     plain.bar(x1, y1, x2, y2, fill);
                     break;
+                case 4: {
+                    // Whatever the page holds, read back as the plain way packs it.
+                    const int ix = rnd.between(-20, w + 20), iy = rnd.between(-20, h + 20);
+                    const int iw = rnd.between(0, 90), ih = rnd.between(0, 30);
+                    std::vector<uint8_t> got(graph::ImageSize(s16(ix), s16(iy), s16(ix + iw), s16(iy + ih)));
+                    graph::GetImage(s16(ix), s16(iy), s16(ix + iw), s16(iy + ih), got.data());
+                    ASSERT_EQ(got, plainImage(plain, ix, iy, ix + iw, iy + ih)) << "image at " << ix << "," << iy;
+                    break;
+                }
+                case 5: {
+                    // Random bits put by a random mode, at a random place.
+                    const int iw = rnd.between(1, 90), ih = rnd.between(1, 30), planes = mono() ? 1 : 4;
+                    std::vector<uint8_t> image(6 + static_cast<std::size_t>(ih * planes * ((iw + 7) / 8)));
+                    image[0] = static_cast<uint8_t>(iw - 1), image[2] = static_cast<uint8_t>(ih - 1);
+                    for (std::size_t b = 4; b < image.size(); ++b) image[b] = static_cast<uint8_t>(rnd.below(256));
+                    const int ix = rnd.between(-100, w + 10), iy = rnd.between(-40, h + 10);
+                    const auto mode = static_cast<uint16_t>(rnd.below(6));
+                    graph::PutImage(s16(ix), s16(iy), image.data(), mode);
+                    plainPut(plain, ix, iy, image, mode);
+                    break;
+                }
                 default: {
                     // Panels' bevels and rectangles, concave and crossing shapes.
                     std::vector<graph::PointType> pts;
