@@ -45,6 +45,22 @@ void touched() {
     if (s.active == s.visual) s.visibleDrawn = true;
 }
 
+// PutPixel's view of the state, after a change to it.
+void refreshPixelWay() {
+    s.drawsVisible = s.active == s.visual;
+    for (unsigned c = 0; c < 16; ++c) s.inks[c] = ink(c);
+    if (!s.on) {
+        s.origin = nullptr;
+        return;
+    }
+    s.origin = pageMemory[s.active] + static_cast<std::ptrdiff_t>(s.view.y1) * s.width + s.view.x1;
+    const Rect r = clipRect();
+    s.clipLeft = r.x1 - s.view.x1;
+    s.clipTop = r.y1 - s.view.y1;
+    s.clipWidth = static_cast<unsigned>(r.x2 - r.x1);
+    s.clipHeight = static_cast<unsigned>(r.y2 - r.y1);
+}
+
 // Fills the screen rectangle, already ordered, cut to r.
 void fillRect(int x1, int y1, int x2, int y2, uint8_t c, const Rect& r) {
     x1 = std::max(x1, r.x1);
@@ -279,11 +295,13 @@ void InitGraph(int16_t& driver, int16_t& mode, const char* driverPath) {
     s.on = true;
     s.result = grOk;
     ++s.generation;
+    refreshPixelWay();
 }
 
 void CloseGraph() {
     s.on = false;
     ++s.generation;
+    refreshPixelWay();
 }
 
 int16_t GraphResult() {
@@ -302,6 +320,7 @@ void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
     }
     s.view = {x1, y1, x2, y2};
     s.clip = clip;
+    refreshPixelWay();
 }
 
 void ClearViewPort() {
@@ -311,13 +330,16 @@ void ClearViewPort() {
 }
 
 void SetActivePage(uint16_t page) {
-    if (page < PageCount) s.active = page;
+    if (page >= PageCount) return;
+    s.active = page;
+    refreshPixelWay();
 }
 
 void SetVisualPage(uint16_t page) {
     if (page >= PageCount) return;
     s.visual = page;
     ++s.generation;
+    refreshPixelWay();
 }
 
 void SetBkColor(uint16_t colour) {

@@ -126,6 +126,16 @@ struct State {
     // Drawing on the visible page marks it here; the generation moves on
     // when the page is next looked at (a store a pixel, not a count).
     bool visibleDrawn = false;
+    // What PutPixel reads, worked out from the fields above by every call
+    // that changes them: the active page's pixel at the viewport's origin
+    // (none while graphics are off), the clipping area from there, the
+    // colour number each of the 16 is stored as, and whether the active page
+    // is the visible one.
+    uint8_t* origin = nullptr;
+    int clipLeft = 0, clipTop = 0;
+    unsigned clipWidth = 0, clipHeight = 0;  // less one
+    uint8_t inks[16] = {};
+    bool drawsVisible = true;
 };
 
 extern State state;
@@ -139,15 +149,11 @@ inline uint16_t GetColor() { return detail::state.colour; }
 
 inline void PutPixel(int16_t x, int16_t y, uint16_t colour) {
     detail::State& s = detail::state;
-    if (!s.on) return;
-    const int sx = x + s.view.x1, sy = y + s.view.y1;
-    if (s.clip ? (sx < s.view.x1 || sx > s.view.x2 || sy < s.view.y1 || sy > s.view.y2)
-               : (sx < 0 || sx >= s.width || sy < 0 || sy >= s.height))
+    if (s.origin == nullptr || static_cast<unsigned>(x - s.clipLeft) > s.clipWidth ||
+        static_cast<unsigned>(y - s.clipTop) > s.clipHeight)
         return;
-    auto c = static_cast<uint8_t>(colour & 15u);
-    if (s.mono && c != 0) c = 15;
-    detail::pageMemory[s.active][static_cast<std::ptrdiff_t>(sy) * s.width + sx] = c;
-    if (s.active == s.visual) s.visibleDrawn = true;
+    s.origin[static_cast<std::ptrdiff_t>(y) * s.width + x] = s.inks[colour & 15u];
+    if (s.drawsVisible) s.visibleDrawn = true;
 }
 
 }  // namespace graph
