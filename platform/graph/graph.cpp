@@ -14,7 +14,7 @@
 namespace graph {
 
 detail::State detail::state;
-uint8_t detail::pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
+detail::Pixel detail::pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
 
 namespace {
 
@@ -32,7 +32,9 @@ uint8_t ink(unsigned colour) {
 
 uint8_t fillInk() { return s.fillPattern == EmptyFill ? 0 : ink(s.fillColour); }
 
-uint8_t* activeRow(int y) { return pageMemory[s.active] + static_cast<std::ptrdiff_t>(y) * s.width; }
+uint8_t* pageBytes(int page) { return reinterpret_cast<uint8_t*>(pageMemory[page]); }
+
+uint8_t* activeRow(int y) { return pageBytes(s.active) + static_cast<std::ptrdiff_t>(y) * s.width; }
 
 // Where drawing may land, in screen coordinates.
 Rect clipRect() {
@@ -522,14 +524,14 @@ ScreenView visibleScreen() {
         s.visibleDrawn = false;
     }
     return {
-        s.on,        s.mono, s.width, s.height, pageMemory[s.visual], static_cast<uint8_t>(s.mono ? 0 : s.background),
+        s.on,        s.mono, s.width, s.height, pageBytes(s.visual), static_cast<uint8_t>(s.mono ? 0 : s.background),
         s.generation};
 }
 
 uint8_t pagePixel(int page, int x, int y) {
     if (page < 0 || page >= PageCount || x < 0 || x >= s.width || y < 0 || y >= s.height) return 0;
-    return pageMemory[page]
-                     [static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)];
+    return pageBytes(
+        page)[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)];
 }
 
 Rgb paletteColour(uint8_t colour) {

@@ -107,6 +107,12 @@ struct Rect {
     int x1, y1, x2, y2;
 };
 
+// A pixel of a page: a colour number of a type of its own, so that the
+// compiler knows a pixel stored changes none of the state below and keeps
+// that in registers along a run of pixels.  The library and hosts read and
+// write the pages as bytes.
+enum class Pixel : uint8_t {};
+
 struct State {
     Adapter installed = Adapter::Vga;
     bool on = false;
@@ -131,7 +137,7 @@ struct State {
     // (none while graphics are off), the clipping area from there, the
     // colour number each of the 16 is stored as, and whether the active page
     // is the visible one.
-    uint8_t* origin = nullptr;
+    Pixel* origin = nullptr;
     int clipLeft = 0, clipTop = 0;
     unsigned clipWidth = 0, clipHeight = 0;  // less one
     uint8_t inks[16] = {};
@@ -139,7 +145,7 @@ struct State {
 };
 
 extern State state;
-extern uint8_t pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
+extern Pixel pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
 
 }  // namespace detail
 
@@ -152,7 +158,7 @@ inline void PutPixel(int16_t x, int16_t y, uint16_t colour) {
     if (s.origin == nullptr || static_cast<unsigned>(x - s.clipLeft) > s.clipWidth ||
         static_cast<unsigned>(y - s.clipTop) > s.clipHeight)
         return;
-    s.origin[static_cast<std::ptrdiff_t>(y) * s.width + x] = s.inks[colour & 15u];
+    s.origin[static_cast<std::ptrdiff_t>(y) * s.width + x] = static_cast<detail::Pixel>(s.inks[colour & 15u]);
     if (s.drawsVisible) s.visibleDrawn = true;
 }
 
