@@ -23,21 +23,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder holding one file, the headless host installed.
+// A scratch folder holding one file, the current directory (where the program
+// runs, and opens its test by name), the headless host installed.
 class Scratch {
 public:
     Scratch(const std::string& name, const std::string& bytes) {
         std::string tmpl = (fs::temp_directory_path() / "khosop-loader-bench-XXXXXX").string();
         if (mkdtemp(tmpl.data()) == nullptr) return;
         dir_ = tmpl;
-        path_ = (dir_ / name).string();
-        std::ofstream(path_, std::ios::binary) << bytes;
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
         unsetenv("KHOSOP_FAULTS");
         host::install(host::makeHeadlessHost());
+        before_ = fs::current_path();
+        fs::current_path(dir_);
         dos::internal::setStartDirectory(dir_);
     }
     ~Scratch() {
         if (dir_.empty()) return;
+        fs::current_path(before_);
         host::uninstall();
         dos::internal::resetState();
         fs::remove_all(dir_);
@@ -45,11 +48,10 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
     bool ready() const { return !dir_.empty(); }
-    const std::string& path() const { return path_; }
 
 private:
     fs::path dir_;
-    std::string path_;
+    fs::path before_;
 };
 
 // Fifty records of nine lines of 118 characters and a key line, CR LF after each.
@@ -76,9 +78,10 @@ void loadEach(benchmark::State& state, const std::string& bytes, int16_t count) 
         state.SkipWithError("no scratch folder");
         return;
     }
+    // By its name in the current directory, as the program opens it.
     dos::File file;
     for (auto _ : state) {
-        dos::assign(file, scratch.path().c_str());
+        dos::assign(file, "TEST1.TST");
         testFileEmpty = false;
         if (loadTestFile(file) != count) state.SkipWithError("the file did not load as written");
     }
@@ -89,7 +92,7 @@ void readEach(benchmark::State& state, const std::string& bytes) {
     Scratch scratch("TEST1.TST", bytes);
     std::vector<char> buffer(bytes.size() + 1);
     for (auto _ : state) {
-        const int fd = ::open(scratch.path().c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open("TEST1.TST", O_RDONLY | O_CLOEXEC);
         std::size_t got = 0;
         for (ssize_t n = 1; fd >= 0 && n > 0; got += static_cast<std::size_t>(n))
             n = ::read(fd, buffer.data() + got, buffer.size() - got);

@@ -44,7 +44,7 @@ int run(const std::string& program, const std::vector<std::string>& env) {
 fs::path stationFolder() {
     std::string tmpl = (fs::temp_directory_path() / "khosop-start-bench-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) return {};
-    const fs::path dir = tmpl;
+    fs::path dir = tmpl;
     fs::copy_file(fs::path(KHOSOP_DEMO_DIR) / "TITLE2.FIG", dir / "TITLE2.FIG");
     std::ofstream test(dir / "TEST1.TST", std::ios::binary);
     for (int q = 1; q <= 50; ++q) {
