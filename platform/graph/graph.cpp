@@ -82,6 +82,24 @@ void fillRect(int x1, int y1, int x2, int y2, uint8_t c, const Rect& r) {
         for (int y = y1; y <= y2; ++y, row += stride) *row = c;
         return;
     }
+    if (n <= 16) {
+        // Short spans (a panel's bevel, a polygon's row) by two stores that
+        // may overlap, not a call a row.
+        const uint64_t eight = c * 0x0101010101010101ULL;
+        for (int y = y1; y <= y2; ++y, row += stride) {
+            if (n >= 8) {
+                std::memcpy(row, &eight, 8);
+                std::memcpy(row + n - 8, &eight, 8);
+            } else if (n >= 4) {
+                std::memcpy(row, &eight, 4);
+                std::memcpy(row + n - 4, &eight, 4);
+            } else {
+                std::memcpy(row, &eight, 2);
+                std::memcpy(row + n - 2, &eight, 2);
+            }
+        }
+        return;
+    }
     for (int y = y1; y <= y2; ++y, row += stride) std::memset(row, c, n);
 }
 
