@@ -226,15 +226,18 @@ void fillPolygon(const PointType* pts, std::size_t n, int ox, int oy, uint8_t c,
         e.stepQ = floorDiv(xb - xa, e.den);
         e.stepR = (xb - xa) - e.stepQ * e.den;
     }
+    // The edges by their first row; those the current row crosses, in the
+    // order of their crossings.
+    std::sort(edges, edges + edgeCount, [](const Edge& a, const Edge& b) { return a.first < b.first; });
+    std::size_t waiting = 0, count = 0;
     for (int y = ymin; y <= ymax; ++y) {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < edgeCount; ++i) {
-            Edge& e = edges[i];
-            if (y < e.first || y >= e.end) continue;
-            // In order of crossing, by insertion: a row crosses few edges.
-            std::size_t j = count++;
-            for (; j > 0 && e.before(*xs[j - 1]); --j) xs[j] = xs[j - 1];
-            xs[j] = &e;
+        while (waiting < edgeCount && edges[waiting].first == y) xs[count++] = &edges[waiting++];
+        // By insertion: the order changes little from one row to the next.
+        for (std::size_t i = 1; i < count; ++i) {
+            Edge* e = xs[i];
+            std::size_t j = i;
+            for (; j > 0 && e->before(*xs[j - 1]); --j) xs[j] = xs[j - 1];
+            xs[j] = e;
         }
         for (std::size_t i = 0; i + 1 < count; i += 2) {
             const int64_t left = xs[i]->q + (xs[i]->r != 0 ? 1 : 0) + ox;
@@ -242,8 +245,14 @@ void fillPolygon(const PointType* pts, std::size_t n, int ox, int oy, uint8_t c,
             if (left > r.x2 || right < r.x1 || left > right) continue;
             fillRect(static_cast<int>(left), y + oy, static_cast<int>(right), y + oy, c, r);
         }
-        for (std::size_t i = 0; i < edgeCount; ++i)
-            if (y >= edges[i].first && y + 1 < edges[i].end) edges[i].nextRow();
+        // On to the next row: edges that end here leave.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (y + 1 >= xs[i]->end) continue;
+            xs[i]->nextRow();
+            xs[kept++] = xs[i];
+        }
+        count = kept;
     }
 }
 
