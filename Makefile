@@ -179,8 +179,9 @@ package: deps
 	cd $(RELEASE_BUILD) && cpack
 	lintian --fail-on error $(RELEASE_BUILD)/khosop_*.deb
 
+# One table of figures, each against its reference in the same run (tests/bench/bench_table.py).
 bench: build
-	$(BUILD)/khosop_bench
+	tests/bench/bench_table.py --bench $(BUILD)/khosop_bench --program $(BUILD)/khosop
 
 # How well the built-in font reads against free Thai fonts: a measurement, not a test.
 legibility: build deps-legibility

@@ -101,6 +101,11 @@ int ioResult();  // the last caught failure, 0 if none; reading clears it
 
 // Next byte; false at the end of the file.  A read failure follows `check`.
 bool readByte(File& file, uint8_t& byte, Check check = Check::Report);
+// The bytes of the file's buffer not yet taken, the buffer refilled first
+// when none are left: what readByte would give one after the other, with
+// the same reads of the disk and the same failures, taken at once.  Returns
+// how many there are (0 at the end of the file or on a failure) and where.
+std::size_t readBuffered(File& file, const uint8_t*& bytes, Check check = Check::Report);
 // Reads exactly n bytes; a short read is error 100.
 void readBlock(File& file, void* buffer, std::size_t n, Check check = Check::Report);
 int32_t fileSize(File& file, Check check = Check::Report);

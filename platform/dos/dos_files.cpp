@@ -206,6 +206,15 @@ bool readByte(File& file, uint8_t& byte, Check check) {
     return true;
 }
 
+std::size_t readBuffered(File& file, const uint8_t*& bytes, Check check) {
+    uint8_t first = 0;
+    if (!readByte(file, first, check)) return 0;
+    bytes = file.buffer + file.bufferPos - 1;
+    const std::size_t n = file.bufferFill - file.bufferPos + 1;
+    file.bufferPos = file.bufferFill;
+    return n;
+}
+
 void readBlock(File& file, void* buffer, std::size_t n, Check check) {
     if (!readable(file, check) || injectedFault(host::FileOperation::Read, check, "read", file)) return;
     auto* out = static_cast<uint8_t*>(buffer);

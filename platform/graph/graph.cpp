@@ -6,38 +6,21 @@
 #include "graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace graph {
 
+detail::State detail::state;
+detail::Pixel detail::pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
+
 namespace {
 
-struct Rect {
-    int x1, y1, x2, y2;
-};
-
-struct State {
-    Adapter installed = Adapter::Vga;
-    bool on = false;
-    bool mono = false;
-    int width = 640;
-    int height = 350;
-    int active = 0;
-    int visual = 0;
-    Rect view{0, 0, 639, 349};  // screen coordinates
-    bool clip = true;
-    uint16_t colour = 15;
-    uint16_t fillPattern = SolidFill;
-    uint16_t fillColour = 15;
-    uint16_t background = 0;
-    int16_t result = grOk;
-    uint64_t generation = 0;
-};
-
-State s;
-uint8_t pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
+using detail::pageMemory;
+using detail::Rect;
+detail::State& s = detail::state;
 
 // What a colour number becomes in the pixel memory: the monochrome adapter
 // knows only black and white, and stores white as 15.
@@ -49,7 +32,9 @@ uint8_t ink(unsigned colour) {
 
 uint8_t fillInk() { return s.fillPattern == EmptyFill ? 0 : ink(s.fillColour); }
 
-uint8_t* activeRow(int y) { return pageMemory[s.active] + static_cast<std::ptrdiff_t>(y) * s.width; }
+uint8_t* pageBytes(int page) { return reinterpret_cast<uint8_t*>(pageMemory[page]); }
+
+uint8_t* activeRow(int y) { return pageBytes(s.active) + static_cast<std::ptrdiff_t>(y) * s.width; }
 
 // Where drawing may land, in screen coordinates.
 Rect clipRect() {
@@ -59,7 +44,23 @@ Rect clipRect() {
 
 // The visible picture may have changed.
 void touched() {
-    if (s.active == s.visual) ++s.generation;
+    if (s.active == s.visual) s.visibleDrawn = true;
+}
+
+// PutPixel's view of the state, after a change to it.
+void refreshPixelWay() {
+    s.drawsVisible = s.active == s.visual;
+    for (unsigned c = 0; c < 16; ++c) s.inks[c] = ink(c);
+    if (!s.on) {
+        s.origin = nullptr;
+        return;
+    }
+    s.origin = pageMemory[s.active] + static_cast<std::ptrdiff_t>(s.view.y1) * s.width + s.view.x1;
+    const Rect r = clipRect();
+    s.clipLeft = r.x1 - s.view.x1;
+    s.clipTop = r.y1 - s.view.y1;
+    s.clipWidth = static_cast<unsigned>(r.x2 - r.x1);
+    s.clipHeight = static_cast<unsigned>(r.y2 - r.y1);
 }
 
 // Fills the screen rectangle, already ordered, cut to r.
@@ -74,7 +75,32 @@ void fillRect(int x1, int y1, int x2, int y2, uint8_t c, const Rect& r) {
         std::memset(activeRow(y1), c, n * static_cast<std::size_t>(y2 - y1 + 1));
         return;
     }
-    for (int y = y1; y <= y2; ++y) std::memset(activeRow(y) + x1, c, n);
+    uint8_t* row = activeRow(y1) + x1;
+    const auto stride = static_cast<std::ptrdiff_t>(s.width);
+    if (n == 1) {
+        // A vertical line: one byte a row.
+        for (int y = y1; y <= y2; ++y, row += stride) *row = c;
+        return;
+    }
+    if (n <= 16) {
+        // Short spans (a panel's bevel, a polygon's row) by two stores that
+        // may overlap, not a call a row.
+        const uint64_t eight = c * 0x0101010101010101ULL;
+        for (int y = y1; y <= y2; ++y, row += stride) {
+            if (n >= 8) {
+                std::memcpy(row, &eight, 8);
+                std::memcpy(row + n - 8, &eight, 8);
+            } else if (n >= 4) {
+                std::memcpy(row, &eight, 4);
+                std::memcpy(row + n - 4, &eight, 4);
+            } else {
+                std::memcpy(row, &eight, 2);
+                std::memcpy(row + n - 2, &eight, 2);
+            }
+        }
+        return;
+    }
+    for (int y = y1; y <= y2; ++y, row += stride) std::memset(row, c, n);
 }
 
 // A 1-pixel line in screen coordinates, both end points drawn.  The points
@@ -128,54 +154,129 @@ void drawLine(int x1, int y1, int x2, int y2, uint8_t c, const Rect& r) {
     }
 }
 
-// Floor and ceiling of num / den for den > 0.
+// Floor of num / den for den > 0.
 int64_t floorDiv(int64_t num, int64_t den) { return num >= 0 ? num / den : -((-num + den - 1) / den); }
-int64_t ceilDiv(int64_t num, int64_t den) { return -floorDiv(-num, den); }
 
-// Where an edge crosses a pixel row: x = num / den exactly.
-struct Crossing {
-    int64_t num;
-    int64_t den;
+// An edge of a polygon over the rows it covers, its crossing of the current
+// row kept exactly as q + r / den (0 <= r < den) and moved on row by row
+// without a division.
+struct Edge {
+    int first, end;  // rows [first, end)
+    int64_t q, r, den;
+    int64_t stepQ, stepR;  // dx / den as a whole part and a remainder
+    bool before(const Edge& o) const { return q != o.q ? q < o.q : r * o.den < o.r * den; }
+    void nextRow() {
+        q += stepQ;
+        r += stepR;
+        if (r >= den) {
+            r -= den;
+            ++q;
+        }
+    }
+};
+
+// A small buffer on the stack, and on the heap for a polygon of many points.
+template <class T, std::size_t N>
+class Scratch {
+public:
+    explicit Scratch(std::size_t n) {
+        if (n > N) heap_.resize(n);
+    }
+    T* data() { return heap_.empty() ? local_ : heap_.data(); }
+
+private:
+    T local_[N];
+    std::vector<T> heap_;
 };
 
 // Fills the pixels whose centres lie inside the polygon (even-odd rule, each
 // edge covering its rows half-open, lower end included).  Centres on the
 // boundary are left to the outline.
-void fillPolygon(const std::vector<PointType>& pts, int ox, int oy, uint8_t c, const Rect& r) {
-    const std::size_t n = pts.size();
+void fillPolygon(const PointType* pts, std::size_t n, int ox, int oy, uint8_t c, const Rect& r) {
     int ymin = pts[0].y, ymax = pts[0].y;
-    for (const auto& p : pts) {
-        ymin = std::min<int>(ymin, p.y);
-        ymax = std::max<int>(ymax, p.y);
+    for (std::size_t i = 0; i < n; ++i) {
+        ymin = std::min<int>(ymin, pts[i].y);
+        ymax = std::max<int>(ymax, pts[i].y);
     }
     ymin = std::max(ymin + oy, r.y1) - oy;
     ymax = std::min(ymax + oy, r.y2) - oy;
-    std::vector<Crossing> xs;
-    xs.reserve(n);
-    for (int y = ymin; y <= ymax; ++y) {
-        xs.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            int xa = pts[i].x, ya = pts[i].y;
-            int xb = pts[(i + 1) % n].x, yb = pts[(i + 1) % n].y;
-            if (ya == yb) continue;
-            if (ya > yb) {
-                std::swap(xa, xb);
-                std::swap(ya, yb);
-            }
-            if (y < ya || y >= yb) continue;
-            const int64_t den = yb - ya;
-            xs.push_back({int64_t{xa} * den + int64_t{y - ya} * (xb - xa), den});
+    if (ymin > ymax) return;
+    Scratch<Edge, 16> edgeStore(n);
+    Scratch<Edge*, 16> crossingStore(n);
+    Edge* edges = edgeStore.data();
+    Edge** xs = crossingStore.data();
+    std::size_t edgeCount = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        int xa = pts[i].x, ya = pts[i].y;
+        int xb = pts[(i + 1) % n].x, yb = pts[(i + 1) % n].y;
+        if (ya == yb) continue;
+        if (ya > yb) {
+            std::swap(xa, xb);
+            std::swap(ya, yb);
         }
-        std::sort(xs.begin(), xs.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.num * b.den < b.num * a.den; });
-        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-            const int64_t left = ceilDiv(xs[i].num, xs[i].den) + ox;
-            const int64_t right = floorDiv(xs[i + 1].num, xs[i + 1].den) + ox;
+        const int first = std::max(ya, ymin), end = std::min(yb, ymax + 1);
+        if (first >= end) continue;
+        Edge& e = edges[edgeCount++];
+        e.first = first;
+        e.end = end;
+        e.den = yb - ya;
+        const int64_t num = int64_t{xa} * e.den + int64_t{first - ya} * (xb - xa);
+        e.q = floorDiv(num, e.den);
+        e.r = num - e.q * e.den;
+        e.stepQ = floorDiv(xb - xa, e.den);
+        e.stepR = (xb - xa) - e.stepQ * e.den;
+    }
+    // The edges by their first row; those the current row crosses, in the
+    // order of their crossings.
+    std::sort(edges, edges + edgeCount, [](const Edge& a, const Edge& b) { return a.first < b.first; });
+    std::size_t waiting = 0, count = 0;
+    for (int y = ymin; y <= ymax; ++y) {
+        while (waiting < edgeCount && edges[waiting].first == y) xs[count++] = &edges[waiting++];
+        // By insertion: the order changes little from one row to the next.
+        for (std::size_t i = 1; i < count; ++i) {
+            Edge* e = xs[i];
+            std::size_t j = i;
+            for (; j > 0 && e->before(*xs[j - 1]); --j) xs[j] = xs[j - 1];
+            xs[j] = e;
+        }
+        for (std::size_t i = 0; i + 1 < count; i += 2) {
+            const int64_t left = xs[i]->q + (xs[i]->r != 0 ? 1 : 0) + ox;
+            const int64_t right = xs[i + 1]->q + ox;
             if (left > r.x2 || right < r.x1 || left > right) continue;
             fillRect(static_cast<int>(left), y + oy, static_cast<int>(right), y + oy, c, r);
         }
+        // On to the next row: edges that end here leave.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (y + 1 >= xs[i]->end) continue;
+            xs[i]->nextRow();
+            xs[kept++] = xs[i];
+        }
+        count = kept;
     }
 }
+
+// Eight pixels a byte of an image row, the leftmost in its top bit: spread[b]
+// holds them as eight bytes of 0 or 1 in screen order (little-endian).
+constexpr auto spreadBits = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned k = 0; k < 8; ++k) t[b] |= static_cast<uint64_t>((b >> (7 - k)) & 1u) << (8 * k);
+    return t;
+}();
+
+// The other way: bit 0 of each of eight bytes, the first to the top bit.
+uint8_t gatherBits(uint64_t ones) { return static_cast<uint8_t>((ones * 0x8040201008040201ULL) >> 56); }
+
+constexpr uint64_t EachByte = 0x0101010101010101ULL;
+
+uint64_t load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
 
 void putByte(uint8_t* p, std::size_t at, uint32_t v) { p[at] = static_cast<uint8_t>(v & 0xFFu); }
 
@@ -223,11 +324,13 @@ void InitGraph(int16_t& driver, int16_t& mode, const char* driverPath) {
     s.on = true;
     s.result = grOk;
     ++s.generation;
+    refreshPixelWay();
 }
 
 void CloseGraph() {
     s.on = false;
     ++s.generation;
+    refreshPixelWay();
 }
 
 int16_t GraphResult() {
@@ -246,6 +349,7 @@ void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
     }
     s.view = {x1, y1, x2, y2};
     s.clip = clip;
+    refreshPixelWay();
 }
 
 void ClearViewPort() {
@@ -255,17 +359,17 @@ void ClearViewPort() {
 }
 
 void SetActivePage(uint16_t page) {
-    if (page < PageCount) s.active = page;
+    if (page >= PageCount) return;
+    s.active = page;
+    refreshPixelWay();
 }
 
 void SetVisualPage(uint16_t page) {
     if (page >= PageCount) return;
     s.visual = page;
     ++s.generation;
+    refreshPixelWay();
 }
-
-void SetColor(uint16_t colour) { s.colour = colour; }
-uint16_t GetColor() { return s.colour; }
 
 void SetBkColor(uint16_t colour) {
     s.background = colour & 15u;
@@ -308,25 +412,15 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void FillPoly(uint16_t numPoints, const PointType* points) {
     if (!s.on || numPoints == 0 || points == nullptr) return;
-    const std::vector<PointType> pts(points, points + numPoints);
     const int ox = s.view.x1, oy = s.view.y1;
     const Rect r = clipRect();
-    fillPolygon(pts, ox, oy, fillInk(), r);
+    fillPolygon(points, numPoints, ox, oy, fillInk(), r);
     const uint8_t c = ink(s.colour);
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const PointType& a = pts[i];
-        const PointType& b = pts[(i + 1) % pts.size()];
+    for (std::size_t i = 0; i < numPoints; ++i) {
+        const PointType& a = points[i];
+        const PointType& b = points[(i + 1) % numPoints];
         drawLine(a.x + ox, a.y + oy, b.x + ox, b.y + oy, c, r);
     }
-    touched();
-}
-
-void PutPixel(int16_t x, int16_t y, uint16_t colour) {
-    if (!s.on) return;
-    const int sx = x + s.view.x1, sy = y + s.view.y1;
-    const Rect r = clipRect();
-    if (sx < r.x1 || sx > r.x2 || sy < r.y1 || sy > r.y2) return;
-    activeRow(sy)[sx] = ink(colour);
     touched();
 }
 
@@ -365,7 +459,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* bitmap) {
     for (int row = rowFirst; row <= rowLast; ++row) {
         const uint8_t* src = activeRow(sy + row);
         uint8_t* dst = out + 4 + static_cast<std::size_t>(row) * np * bpr;
-        for (int i = colFirst; i <= colLast; ++i) {
+        auto one = [&](int i) {
             const uint8_t c = src[sx + i];
             const auto bit = static_cast<uint8_t>(0x80u >> (i & 7));
             const auto byte = static_cast<std::size_t>(i >> 3);
@@ -375,7 +469,22 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* bitmap) {
                 for (std::size_t p = 0; p < 4; ++p)
                     if (c & (1u << p)) dst[p * bpr + byte] |= bit;
             }
+        };
+        int i = colFirst;
+        for (; i <= colLast && (i & 7) != 0; ++i) one(i);
+        // Whole bytes of the image row, eight pixels at once.
+        for (; i + 7 <= colLast; i += 8) {
+            const uint64_t eight = load8(src + sx + i);
+            const auto byte = static_cast<std::size_t>(i >> 3);
+            if (s.mono) {
+                // Each byte's top bit set when the byte is not 0.
+                const uint64_t low7 = eight & (0x7F * EachByte);
+                dst[byte] = gatherBits((((low7 + 0x7F * EachByte) | eight) >> 7) & EachByte);
+            } else {
+                for (std::size_t p = 0; p < 4; ++p) dst[p * bpr + byte] = gatherBits((eight >> p) & EachByte);
+            }
         }
+        for (; i <= colLast; ++i) one(i);
     }
 }
 
@@ -393,7 +502,7 @@ void PutImage(int16_t x, int16_t y, const void* bitmap, uint16_t mode) {
     for (int64_t row = rowFirst; row <= rowLast; ++row) {
         const uint8_t* src = in + 4 + static_cast<std::size_t>(row) * np * bpr;
         uint8_t* dst = activeRow(static_cast<int>(sy + row));
-        for (int64_t i = colFirst; i <= colLast; ++i) {
+        auto one = [&](int64_t i) {
             const auto byte = static_cast<std::size_t>(i >> 3);
             const unsigned shift = 7u - static_cast<unsigned>(i & 7);
             unsigned c;
@@ -412,21 +521,44 @@ void PutImage(int16_t x, int16_t y, const void* bitmap, uint16_t mode) {
                 default: break;  // CopyPut, and what the library does not know
             }
             d = static_cast<uint8_t>(c);
+        };
+        int64_t i = colFirst;
+        for (; i <= colLast && (i & 7) != 0; ++i) one(i);
+        // Whole bytes of the image row, eight pixels at once.
+        for (; i + 7 <= colLast; i += 8) {
+            const auto byte = static_cast<std::size_t>(i >> 3);
+            uint64_t c = s.mono ? spreadBits[src[byte]] * 15
+                                : spreadBits[src[byte]] | spreadBits[src[bpr + byte]] << 1 |
+                                      spreadBits[src[2 * bpr + byte]] << 2 | spreadBits[src[3 * bpr + byte]] << 3;
+            uint8_t* d = dst + sx + i;
+            switch (mode) {
+                case XorPut: c ^= load8(d); break;
+                case OrPut: c |= load8(d); break;
+                case AndPut: c &= load8(d); break;
+                case NotPut: c ^= 15 * EachByte; break;
+                default: break;
+            }
+            store8(d, c);
         }
+        for (; i <= colLast; ++i) one(i);
     }
     touched();
 }
 
 ScreenView visibleScreen() {
+    if (s.visibleDrawn) {
+        ++s.generation;
+        s.visibleDrawn = false;
+    }
     return {
-        s.on,        s.mono, s.width, s.height, pageMemory[s.visual], static_cast<uint8_t>(s.mono ? 0 : s.background),
+        s.on,        s.mono, s.width, s.height, pageBytes(s.visual), static_cast<uint8_t>(s.mono ? 0 : s.background),
         s.generation};
 }
 
 uint8_t pagePixel(int page, int x, int y) {
     if (page < 0 || page >= PageCount || x < 0 || x >= s.width || y < 0 || y >= s.height) return 0;
-    return pageMemory[page]
-                     [static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)];
+    return pageBytes(
+        page)[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)];
 }
 
 Rgb paletteColour(uint8_t colour) {

@@ -60,8 +60,8 @@ void ClearViewPort();
 void SetActivePage(uint16_t page);
 void SetVisualPage(uint16_t page);
 
-void SetColor(uint16_t colour);
-uint16_t GetColor();
+inline void SetColor(uint16_t colour);
+inline uint16_t GetColor();
 void SetBkColor(uint16_t colour);
 uint16_t GetBkColor();
 void SetFillStyle(uint16_t pattern, uint16_t colour);
@@ -70,7 +70,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void FillPoly(uint16_t numPoints, const PointType* points);
-void PutPixel(int16_t x, int16_t y, uint16_t colour);
+inline void PutPixel(int16_t x, int16_t y, uint16_t colour);
 uint16_t GetPixel(int16_t x, int16_t y);
 
 uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -98,5 +98,68 @@ struct Rgb {
     uint8_t r, g, b;
 };
 Rgb paletteColour(uint8_t colour);
+
+// ---- the library's state, for the calls made inline below ----------------
+
+namespace detail {
+
+struct Rect {
+    int x1, y1, x2, y2;
+};
+
+// A pixel of a page: a colour number of a type of its own, so that the
+// compiler knows a pixel stored changes none of the state below and keeps
+// that in registers along a run of pixels.  The library and hosts read and
+// write the pages as bytes.
+enum class Pixel : uint8_t {};
+
+struct State {
+    Adapter installed = Adapter::Vga;
+    bool on = false;
+    bool mono = false;
+    int width = 640;
+    int height = 350;
+    int active = 0;
+    int visual = 0;
+    Rect view{0, 0, 639, 349};  // screen coordinates
+    bool clip = true;
+    uint16_t colour = 15;
+    uint16_t fillPattern = SolidFill;
+    uint16_t fillColour = 15;
+    uint16_t background = 0;
+    int16_t result = grOk;
+    uint64_t generation = 0;
+    // Drawing on the visible page marks it here; the generation moves on
+    // when the page is next looked at (a store a pixel, not a count).
+    bool visibleDrawn = false;
+    // What PutPixel reads, worked out from the fields above by every call
+    // that changes them: the active page's pixel at the viewport's origin
+    // (none while graphics are off), the clipping area from there, the
+    // colour number each of the 16 is stored as, and whether the active page
+    // is the visible one.
+    Pixel* origin = nullptr;
+    int clipLeft = 0, clipTop = 0;
+    unsigned clipWidth = 0, clipHeight = 0;  // less one
+    uint8_t inks[16] = {};
+    bool drawsVisible = true;
+};
+
+extern State state;
+extern Pixel pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
+
+}  // namespace detail
+
+// The text renderer draws its glyphs a pixel at a time: these are inline.
+inline void SetColor(uint16_t colour) { detail::state.colour = colour; }
+inline uint16_t GetColor() { return detail::state.colour; }
+
+inline void PutPixel(int16_t x, int16_t y, uint16_t colour) {
+    detail::State& s = detail::state;
+    if (s.origin == nullptr || static_cast<unsigned>(x - s.clipLeft) > s.clipWidth ||
+        static_cast<unsigned>(y - s.clipTop) > s.clipHeight)
+        return;
+    s.origin[static_cast<std::ptrdiff_t>(y) * s.width + x] = static_cast<detail::Pixel>(s.inks[colour & 15u]);
+    if (s.drawsVisible) s.visibleDrawn = true;
+}
 
 }  // namespace graph

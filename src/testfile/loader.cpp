@@ -1,5 +1,9 @@
 #include "testfile/questions.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 QuestionRecord questions[MaxQuestions + 1];
 int16_t answerKeys[MaxQuestions + 1];
 int16_t questionCount = 0;
@@ -9,44 +13,100 @@ namespace {
 
 constexpr uint8_t LineFeed = 10;
 
-// The file's bytes through the DOS stand-in's buffered reading, each fed to
-// the fingerprint when there is one.
+// The file's bytes through the DOS stand-in's buffered reading, a buffer at
+// a time, each fed whole to the fingerprint when there is one.
 struct FileBytes {
     dos::File& file;
     Sha256* wholeFile = nullptr;
-    bool take(uint8_t& b) {
-        if (!dos::readByte(file, b, dos::Check::Report)) return false;
-        if (wholeFile != nullptr) sha256Add(*wholeFile, &b, 1);
+    // The next bytes in [from, to); false at the end.  Never an empty piece.
+    bool more(const uint8_t*& from, const uint8_t*& to) {
+        const std::size_t n = dos::readBuffered(file, from, dos::Check::Report);
+        if (n == 0) return false;
+        to = from + n;
+        if (wholeFile != nullptr) sha256Add(*wholeFile, from, n);
         return true;
     }
 };
 
-// Bytes already in memory.
+// Bytes already in memory: one piece.
 struct MemoryBytes {
     const uint8_t* bytes;
     std::size_t size;
-    std::size_t at = 0;
-    bool take(uint8_t& b) {
-        if (at >= size) return false;
-        b = bytes[at++];
+    bool given = false;
+    bool more(const uint8_t*& from, const uint8_t*& to) {
+        if (given || size == 0) return false;
+        given = true;
+        from = bytes;
+        to = bytes + size;
         return true;
     }
 };
 
-// The file read byte by byte with one byte of look-ahead, so that the end of
-// the file (its physical end or a Ctrl-Z) is known before a line is begun.
+// What a byte is to a line: stored as it is, skipped, or one of the three
+// that take a look of their own (line feed, Ctrl-Z, the no-break space).
+enum class ByteKind : uint8_t { Stored, Skipped, Own };
+constexpr auto byteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<uint8_t>(b);
+        kinds[c] = c == LineFeed || c == EndOfText || c == NoBreakSpace ? ByteKind::Own
+                   : isSkippedByte(c)                                   ? ByteKind::Skipped
+                                                                        : ByteKind::Stored;
+    }
+    return kinds;
+}();
+
+// Where the run of stored bytes that begins at p ends, stop at the most.
+const uint8_t* storedRunEnd(const uint8_t* p, const uint8_t* stop) {
+#ifdef __SSE2__
+    // Sixteen at a time: a byte is not stored when b - 1 is 0..25 (but b is
+    // 19), or b is 141 or 160.
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    using Halves = uint64_t __attribute__((vector_size(16)));
+    while (stop - p >= 16) {
+        Bytes b;
+        std::memcpy(&b, p, sizeof b);
+        const Bytes t = b - 1;
+        const auto mask = ((t <= 25) & (b != 19)) | (b == 141) | (b == 160);
+        Halves notStored;
+        std::memcpy(&notStored, &mask, sizeof notStored);
+        if ((notStored[0] | notStored[1]) != 0) {
+            const int first = notStored[0] != 0 ? __builtin_ctzll(notStored[0]) : 64 + __builtin_ctzll(notStored[1]);
+            return p + first / 8;
+        }
+        p += 16;
+    }
+#endif
+    while (p < stop && byteKinds[*p] == ByteKind::Stored) ++p;
+    return p;
+}
+
+// The file read with one byte of look-ahead, so that the end of the file (its
+// physical end or a Ctrl-Z) is known before a line is begun: the next piece
+// is asked for as soon as the last byte of one is taken.  Runs of stored or
+// skipped bytes are taken together, as they would be one by one.
 template <class Source>
 struct Reader {
     Source& source;
-    uint8_t next = 0;
+    const uint8_t* at = nullptr;  // the look-ahead byte, unless ended
+    const uint8_t* end = nullptr;
     bool ended = false;
     std::size_t taken = 0;  // bytes read into lines (or skipped) so far
 
-    explicit Reader(Source& s) : source(s) { advance(); }
+    explicit Reader(Source& s) : source(s) {
+        ended = !source.more(at, end);
+        if (!ended && *at == EndOfText) ended = true;
+    }
 
-    void advance() {
-        if (ended) return;
-        if (!source.take(next) || next == EndOfText) ended = true;
+    // Takes n bytes (at most those left in this piece) and looks at the next.
+    void take(std::size_t n) {
+        at += n;
+        taken += n;
+        if (at == end && !source.more(at, end)) {
+            ended = true;
+            return;
+        }
+        if (*at == EndOfText) ended = true;
     }
 
     bool atEnd() const { return ended; }
@@ -55,13 +115,32 @@ struct Reader {
     void readLine(FixedString<MaxLineLength>& line) {
         line.clear();
         while (!ended) {
-            uint8_t b = next;
-            advance();
-            ++taken;
-            if (b == LineFeed) return;
-            if (isSkippedByte(b)) continue;
-            line.push(b == NoBreakSpace ? uint8_t{' '} : b);
-            if (line.length == MaxLineLength) return;
+            const uint8_t* p = at;
+            switch (byteKinds[*p]) {
+                case ByteKind::Stored: {
+                    const auto room = static_cast<std::size_t>(MaxLineLength - line.length);
+                    p = storedRunEnd(p, p + std::min(room, static_cast<std::size_t>(end - p)));
+                    const auto n = static_cast<std::size_t>(p - at);
+                    std::memcpy(line.codes + line.length, at, n);
+                    line.length = static_cast<uint16_t>(line.length + n);
+                    take(n);
+                    if (line.length == MaxLineLength) return;
+                    break;
+                }
+                case ByteKind::Skipped:
+                    while (p < end && byteKinds[*p] == ByteKind::Skipped) ++p;
+                    take(static_cast<std::size_t>(p - at));
+                    break;
+                case ByteKind::Own: {
+                    // A line feed or the no-break space: a Ctrl-Z has ended the text.
+                    const uint8_t b = *p;
+                    take(1);
+                    if (b == LineFeed) return;
+                    line.push(' ');
+                    if (line.length == MaxLineLength) return;
+                    break;
+                }
+            }
         }
     }
 };
@@ -99,20 +178,21 @@ int16_t load(Source& source, LoadPlaces* places) {
     clearRecord(questions[i]);
     for (;;) {
         const std::size_t start = reader.taken;
-        reader.readLine(line);
-        notePlace(places, start, reader.taken, line, i, k);
-        if (line.empty()) {
+        QuestionRecord& record = questions[i];
+        // A text line is read where it is kept; the key line is kept apart.
+        FixedString<MaxLineLength>& into = k <= LinesPerQuestion ? record.lines[k] : line;
+        reader.readLine(into);
+        notePlace(places, start, reader.taken, into, i, k);
+        if (into.empty()) {
             if (k == 1) {
                 // No record may begin with an empty line: the file holds no test.
                 testFileEmpty = true;
                 questionCount = 0;
                 return 0;
             }
-            line.push(' ');
+            into.push(' ');
         }
-        QuestionRecord& record = questions[i];
-        if (k <= LinesPerQuestion) record.lines[k] = line;
-        else record.keyField.assign(line);  // keeps the first character only
+        if (k > LinesPerQuestion) record.keyField.assign(line);  // keeps the first character only
         ++k;
 
         if (k > LinesPerQuestion + 1 || reader.atEnd()) {
@@ -166,9 +246,10 @@ int16_t loadOpenTestFile(dos::File& file, LoadPlaces* places, Sha256* wholeFile)
     FileBytes source{file, wholeFile};
     int16_t count = load(source, places);
     // The bytes the test does not take, for the fingerprint.
-    uint8_t rest = 0;
+    const uint8_t* from = nullptr;
+    const uint8_t* to = nullptr;
     if (wholeFile != nullptr)
-        while (source.take(rest)) {
+        while (source.more(from, to)) {
         }
     dos::close(file);
     return count;

@@ -25,6 +25,7 @@ void BM_BarFullPage(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 350);
+    state.SetLabel("vs BM_MemcpyPage");
 }
 BENCHMARK(BM_BarFullPage);
 

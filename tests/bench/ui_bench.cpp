@@ -31,19 +31,28 @@ void BM_PageCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PageCopy);
 
-void BM_DrawText160(benchmark::State& state) {
+// A question line as wide as the screen: 80 cells of Thai with its marks and
+// stacking marks, from x 0 to x 639, nothing clipped.
+void BM_DrawThaiLine80(benchmark::State& state) {
     startColourGraphics();
-    // Thai with marks and stacking marks, as a question line is.
     constexpr auto sample = thai("ข้อใดต่อไปนี้คือเมืองหลวงของประเทศไทย ที่ตั้งของพระบรมมหาราชวังและวัดพระแก้ว ");
     FixedString<160> line;
-    while (line.length < 160) line.append(sample);
+    for (uint16_t i = 0;; i = static_cast<uint16_t>((i + 1) % sample.length)) {
+        line.push(sample.codes[i]);
+        if (charset::cellCount(line) > 80) {
+            line.pop();
+            break;
+        }
+    }
+    if (charset::cellCount(line) != 80) state.SkipWithError("the line is not 80 cells");
     for (auto _ : state) {
         setDrawColour(14);
         drawText(0, 45, line);
         benchmark::ClobberMemory();
     }
+    state.SetLabel("vs BM_PageCopy");
 }
-BENCHMARK(BM_DrawText160);
+BENCHMARK(BM_DrawThaiLine80);
 
 void BM_DrawMainScreen(benchmark::State& state) {
     installFakeHost();
@@ -54,6 +63,7 @@ void BM_DrawMainScreen(benchmark::State& state) {
         drawMainScreen();
         benchmark::ClobberMemory();
     }
+    state.SetLabel("vs BM_PageCopy");
     removeFakeHost();
 }
 BENCHMARK(BM_DrawMainScreen);

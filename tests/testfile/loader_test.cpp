@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -293,6 +294,126 @@ TEST_F(LoaderTest, BytesLoadAsTheFileDoes) {
         EXPECT_EQ(loadBytes(c.bytes, fromBytes.get()), c.count);
         EXPECT_EQ(loaded(), byFile);
         EXPECT_TRUE(samePlaces(*fromFile, *fromBytes));
+    }
+}
+
+// The loader as the file layout has it, a byte at a time: text up to the
+// first Ctrl-Z; a line up to a line feed or its 120th stored character;
+// records of nine lines and a key line; an empty first line refuses the file.
+struct Reference {
+    Loaded store;
+    std::vector<LinePlace> places;
+    std::vector<std::string> keyLines;  // of each record whose key line was read
+    std::size_t end = 0;
+};
+
+Reference referenceLoad(const std::string& bytes) {
+    const std::size_t textEnd = std::min(bytes.find('\x1A'), bytes.size());
+    Reference r;
+    std::size_t at = 0;
+    auto readLine = [&] {
+        std::string line;
+        while (at < textEnd) {
+            const auto b = static_cast<uint8_t>(bytes[at++]);
+            if (b == '\n') break;
+            if (isSkippedByte(b)) continue;
+            line.push_back(b == 0xA0 ? ' ' : static_cast<char>(b));
+            if (line.size() == MaxLineLength) break;
+        }
+        return line;
+    };
+    for (int q = 1; q <= MaxQuestions; ++q) {
+        std::vector<std::string> record(10);
+        for (int k = 1; k <= 10; ++k) {
+            const std::size_t start = at;
+            std::string line = readLine();
+            r.places.push_back({start, at, static_cast<uint8_t>(line.size())});
+            r.end = at;
+            if (k == 10) r.keyLines.push_back(line);
+            if (line.empty()) {
+                if (k == 1) {
+                    r.store = {0, true, {}, {}};
+                    return r;
+                }
+                line = " ";
+            }
+            record[k - 1] = k == 10 ? line.substr(0, 1) : line;
+            if (at == textEnd) break;
+        }
+        const int16_t key = record[9].empty() ? int16_t{0} : classifyKey(static_cast<uint8_t>(record[9][0]));
+        r.store.count = static_cast<int16_t>(q);
+        r.store.lines.insert(r.store.lines.end(), record.begin(), record.end());
+        r.store.keys.push_back(key == 0 ? NoKey : key);
+        if (at == textEnd) break;
+    }
+    return r;
+}
+
+// Files of every kind of byte, around the edges of the DOS stand-in's buffer:
+// long and short lines, runs of skipped bytes, a Ctrl-Z now and then.
+std::vector<std::string> generatedFiles() {
+    uint32_t seed = 20240305;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const std::string oddBytes = std::string("\r\t\x13\x8D\xA0\x00\x1B\x12\x14", 9);
+    const std::string ends[] = {"\r\n", "\n", "\n\r", "\r\r\n"};
+    const std::size_t lengths[] = {0, 1, 2, 119, 120, 121, 239, 240, 250};
+    std::vector<std::string> files;
+    for (int f = 0; f < 80; ++f) {
+        std::string bytes;
+        const std::size_t size = next(4) == 0 ? next(200) : next(3 * dos::FileBufferSize);
+        while (bytes.size() < size) {
+            if (next(40) == 0) {
+                bytes += std::string(next(20000), static_cast<char>(1 + next(18)));
+                continue;
+            }
+            const std::size_t n = next(3) == 0 ? lengths[next(9)] : 3 + next(100);
+            for (std::size_t i = 0; i < n; ++i)
+                bytes.push_back(next(12) == 0 ? oddBytes[next(9)]
+                                              : static_cast<char>(next(3) == 0 ? 'A' + next(5) : 0xA1 + next(90)));
+            bytes += ends[next(4)];
+        }
+        switch (next(6)) {
+            case 0: bytes.insert(next(static_cast<uint32_t>(bytes.size()) + 1), 1, '\x1A'); break;
+            case 1:
+                if (bytes.size() > dos::FileBufferSize) bytes[dos::FileBufferSize - next(2)] = '\x1A';
+                break;
+            default: break;
+        }
+        files.push_back(bytes);
+    }
+    return files;
+}
+
+// The loader takes its file a buffer at a time and runs of bytes at once: the
+// store, the places and the key lines are those of a byte at a time.
+TEST_F(LoaderTest, GeneratedFilesLoadAsReadByteByByte) {
+    const std::vector<std::string> files = generatedFiles();
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        SCOPED_TRACE("file " + std::to_string(f) + " of " + std::to_string(files[f].size()) + " bytes");
+        const Reference want = referenceLoad(files[f]);
+        auto file = std::make_unique<dos::File>();
+        auto places = std::make_unique<LoadPlaces>();
+        load(files[f], *file);
+        dos::assign(*file, (dir / "TEST1.TST").string().c_str());
+        testFileEmpty = false;
+        EXPECT_EQ(loadTestFile(*file, places.get()), want.store.count);
+        EXPECT_EQ(loaded(), want.store);
+        ASSERT_EQ(places->lineCount, static_cast<int16_t>(want.places.size()));
+        for (std::size_t j = 0; j < want.places.size(); ++j) {
+            EXPECT_EQ(places->lines[j].start, want.places[j].start) << "line " << j;
+            EXPECT_EQ(places->lines[j].end, want.places[j].end) << "line " << j;
+            EXPECT_EQ(places->lines[j].length, want.places[j].length) << "line " << j;
+        }
+        EXPECT_EQ(places->end, want.end);
+        for (std::size_t q = 0; q < want.keyLines.size(); ++q)
+            EXPECT_EQ(text(places->keyLines[q + 1]), want.keyLines[q]) << "question " << q + 1;
+        auto fromBytes = std::make_unique<LoadPlaces>();
+        EXPECT_EQ(loadBytes(files[f], fromBytes.get()), want.store.count);
+        EXPECT_EQ(loaded(), want.store);
+        EXPECT_TRUE(samePlaces(*places, *fromBytes));
     }
 }
 

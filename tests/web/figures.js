@@ -1,7 +1,10 @@
 // Figures of the browser build (a measurement, not a test): page load to
-// the start panel and to the first frame, key to screen latency, CPU of the
-// browser's processes at the menu against a blank page, the page's size
-// gzipped, and the opening tune's timing as the page placed it.
+// the start panel and to the first frame, key to screen latency (to the
+// canvas drawn, and to the next animation frame, the one that shows it),
+// CPU of the browser's processes at the menu against a blank page, the
+// page's size gzipped, and the opening tune's timing as the page placed it.
+// Each figure but the size comes from RUNS runs (5; KHOSOP_FIGURE_RUNS), each
+// in a fresh browser context, and is given as min / median / max.
 'use strict';
 
 const fs = require('node:fs');
@@ -12,6 +15,8 @@ const s = require('./support');
 const median = (a) => { const b = [...a].sort((x, y) => x - y); return b.length ? b[Math.floor(b.length / 2)] : NaN; };
 const fmt = (x) => (Number.isFinite(x) ? x.toFixed(2) : String(x));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const RUNS = Number(process.env.KHOSOP_FIGURE_RUNS || 5);
+const spread = (a) => `${fmt(Math.min(...a))} / ${fmt(median(a))} / ${fmt(Math.max(...a))}`;
 
 // CPU seconds of a process and all its descendants, from /proc.
 function treeCpuSeconds(root) {
@@ -40,6 +45,84 @@ async function cpuOver(browser, seconds) {
   const before = treeCpuSeconds(pid), t0 = Date.now();
   await sleep(seconds * 1000);
   return (treeCpuSeconds(pid) - before) / ((Date.now() - t0) / 1000) * 100;
+}
+
+// Notes, from the page itself, when each new frame first reaches an
+// animation frame: the rendering step that puts the drawn canvas on the screen.
+function watchAnimationFrames(page) {
+  return page.evaluate(() => {
+    let seen = window.khosopState.frames;
+    window.khosopShown = { frames: seen, at: 0 };
+    const tick = () => {
+      const f = window.khosopState.frames;
+      if (f !== seen) {
+        seen = f;
+        window.khosopShown = { frames: f, at: performance.now() };
+      }
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+}
+
+// One run in a context of its own: a blank page's CPU first, then the page.
+async function oneRun(browser, served) {
+  const r = {};
+  const blankContext = await browser.createBrowserContext();
+  const blank = await blankContext.newPage();
+  await blank.goto('about:blank');
+  await sleep(3000);
+  r.blankCpu = await cpuOver(browser, 20);
+  await blankContext.close();
+
+  // Load, first frame, tune timing.
+  const context = await browser.createBrowserContext();
+  const page = await s.openPage(context, served.url + 'index.html');
+  r.load = await page.evaluate(() => window.khosopState.readyAt);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.khosopState.idle && window.khosopState.phase === 'running', { timeout: 60000 });
+  const st = await page.evaluate(() => ({ startAt: window.khosopState.startAt, first: window.khosopState.firstFrameAt,
+    tones: window.khosopState.tones }));
+  r.firstFrame = st.first - st.startAt;
+  const call = [], placed = [];
+  for (let i = 1; i < st.tones.length; ++i) {
+    const a = st.tones[i - 1], b = st.tones[i];
+    const wanted = b.programMs - a.programMs;
+    call.push(Math.abs(b.realMs - a.realMs - wanted));
+    if (a.audioTime !== null && b.audioTime !== null) placed.push(Math.abs((b.audioTime - a.audioTime) * 1000 - wanted));
+  }
+  const t = st.tones;
+  r.tones = t.length;
+  r.callMedian = median(call);
+  r.callMax = Math.max(...call);
+  r.placedMedian = median(placed);
+  r.placedMax = Math.max(...placed);
+  r.tuneSpan = t.length > 1 ? t[t.length - 1].realMs - t[0].realMs : 0;
+  r.tuneWanted = t.length > 1 ? t[t.length - 1].programMs - t[0].programMs : 0;
+
+  // Key to screen: Right and Left at the menu move the highlight.
+  await watchAnimationFrames(page);
+  const drawn = [], shown = [];
+  for (let i = 0; i < 20; ++i) {
+    const n = await page.evaluate(() => window.khosopState.frames);
+    await page.keyboard.press(i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft');
+    await page.waitForFunction((k) => window.khosopState.frames > k && window.khosopState.idle &&
+                                 window.khosopShown.frames === window.khosopState.frames, { timeout: 10000 }, n);
+    const k = await page.evaluate(() => ({ key: window.khosopState.keyAt, frame: window.khosopState.frameAt,
+      shown: window.khosopShown.at }));
+    drawn.push(k.frame - k.key);
+    shown.push(k.shown - k.key);
+  }
+  r.keyDrawn = median(drawn);
+  r.keyDrawnMax = Math.max(...drawn);
+  r.keyShown = median(shown);
+  r.keyShownMax = Math.max(...shown);
+
+  // CPU at the menu (against the blank page measured first).
+  await sleep(3000);
+  r.menuCpu = await cpuOver(browser, 20);
+  await context.close();
+  return r;
 }
 
 (async () => {
@@ -77,52 +160,22 @@ async function cpuOver(browser, seconds) {
     const teacher = path.join(s.site, 'khosop-teacher.js');
     out.push(`the teacher's part khosop-teacher.js: ${fs.statSync(teacher).size} bytes, ${gzipped(teacher)} gzipped`);
 
-    // A blank page in the same browser, first.
-    const blankContext = await browser.createBrowserContext();
-    const blank = await blankContext.newPage();
-    await blank.goto('about:blank');
-    await sleep(3000);
-    const idle = await cpuOver(browser, 20);
-    await blankContext.close();
-
-    // Load, first frame, tune timing.
-    const context = await browser.createBrowserContext();
-    const page = await s.openPage(context, served.url + 'index.html');
-    const load = await page.evaluate(() => window.khosopState.readyAt);
-    await page.keyboard.press('Space');
-    await page.waitForFunction(() => window.khosopState.idle && window.khosopState.phase === 'running', { timeout: 60000 });
-    const st = await page.evaluate(() => ({ startAt: window.khosopState.startAt, first: window.khosopState.firstFrameAt,
-      tones: window.khosopState.tones }));
-    out.push(`page load to start panel ready: ${fmt(load)} ms; start key to first frame: ${fmt(st.first - st.startAt)} ms`);
-    const call = [], placed = [];
-    for (let i = 1; i < st.tones.length; ++i) {
-      const a = st.tones[i - 1], b = st.tones[i];
-      const wanted = b.programMs - a.programMs;
-      call.push(Math.abs(b.realMs - a.realMs - wanted));
-      if (a.audioTime !== null && b.audioTime !== null) placed.push(Math.abs((b.audioTime - a.audioTime) * 1000 - wanted));
-    }
-    const t = st.tones, span = t.length > 1 ? t[t.length - 1].realMs - t[0].realMs : 0;
-    const spanWanted = t.length > 1 ? t[t.length - 1].programMs - t[0].programMs : 0;
-    out.push(`tune: ${t.length} speaker changes; each interval against the program's (ms): ` +
-             `calls median ${fmt(median(call))} max ${fmt(Math.max(...call))}; ` +
-             `placed on the audio clock median ${fmt(median(placed))} max ${fmt(Math.max(...placed))}; ` +
-             `whole tune ${fmt(span)} ms against ${fmt(spanWanted)} ms`);
-
-    // Key to screen: Right and Left at the menu move the highlight.
-    const lat = [];
-    for (let i = 0; i < 20; ++i) {
-      const n = await page.evaluate(() => window.khosopState.frames);
-      await page.keyboard.press(i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft');
-      await page.waitForFunction((k) => window.khosopState.frames > k && window.khosopState.idle, { timeout: 10000 }, n);
-      lat.push(await page.evaluate(() => window.khosopState.frameAt - window.khosopState.keyAt));
-    }
-    out.push(`key to frame at the menu (20 keys): median ${fmt(median(lat))} ms, max ${fmt(Math.max(...lat))} ms`);
-
-    // CPU at the menu (against the blank page measured first).
-    await sleep(3000);
-    const menu = await cpuOver(browser, 20);
-    await context.close();
-    out.push(`CPU of the browser's processes over 20 s: at the menu ${fmt(menu)} % of a core; blank page ${fmt(idle)} %`);
+    const runs = [];
+    for (let i = 0; i < RUNS; ++i) runs.push(await oneRun(browser, served));
+    const each = (key) => runs.map((r) => r[key]);
+    out.push(`${RUNS} runs, each figure min / median / max of the runs:`);
+    out.push(`page load to start panel ready: ${spread(each('load'))} ms`);
+    out.push(`start key to first frame: ${spread(each('firstFrame'))} ms`);
+    out.push(`tune: ${spread(each('tones'))} speaker changes; each interval against the program's (ms): ` +
+             `calls median ${spread(each('callMedian'))}, max ${spread(each('callMax'))}; ` +
+             `placed on the audio clock median ${spread(each('placedMedian'))}, max ${spread(each('placedMax'))}; ` +
+             `whole tune ${spread(each('tuneSpan'))} ms against ${spread(each('tuneWanted'))} ms`);
+    out.push(`key to canvas drawn at the menu (median of 20 keys a run): ${spread(each('keyDrawn'))} ms; ` +
+             `the run's max ${spread(each('keyDrawnMax'))} ms`);
+    out.push(`key to the next animation frame (median of 20 keys a run): ${spread(each('keyShown'))} ms; ` +
+             `the run's max ${spread(each('keyShownMax'))} ms`);
+    out.push(`CPU of the browser's processes over 20 s, % of a core: at the menu ${spread(each('menuCpu'))}; ` +
+             `blank page ${spread(each('blankCpu'))}`);
   } finally {
     await browser.close();
     served.server.close();
