@@ -74,7 +74,7 @@ def bench_rows(bench, runs, pattern):
     processes = [n for n in listed if n.startswith("BM_Run")]
     entries = run_bench(bench, runs, [n for n in listed if n not in processes], True)
     entries += run_bench(bench, runs, processes, False)
-    times, labels, order = {}, {}, []
+    times, labels, order, own = {}, {}, [], {}
     for b in entries:
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             if b.get("error_occurred"):
@@ -88,13 +88,24 @@ def bench_rows(bench, runs, pattern):
         label = b.get("label", "")
         if label.startswith("vs "):
             labels[name] = label[3:].strip()
+        # A benchmark that times its own reference beside it, iteration by
+        # iteration (the conversions against a memcpy of their output), gives
+        # its fastest time, the reference's and their ratio as counters.
+        work = b.get("convert_us", b.get("draw_us"))
+        if "ratio" in b and "memcpy_us" in b and work is not None:
+            own.setdefault(name, []).append((work * 1e-6, b["memcpy_us"] * 1e-6, b["ratio"]))
     references = set(labels.values())
     rows = []
     for name in order:
         if name in references and name not in labels:
             continue
         ref = labels.get(name)
-        if ref is None:
+        if ref is None and name in own:
+            works = [w for w, _, _ in own[name]]
+            copies = [c for _, c, _ in own[name]]
+            ratio = statistics.median([r for _, _, r in own[name]])
+            rows.append((name, spread(works), "a memcpy of its output: %s" % spread(copies), "%.2f x" % ratio))
+        elif ref is None:
             rows.append((name, spread(times[name]), "-", "-"))
         elif ref not in times:
             rows.append((name, spread(times[name]), ref + " (not run)", "-"))
