@@ -105,12 +105,23 @@ set(PAGE_MODULES page rules storage screen speaker keys host tool files records 
 list(TRANSFORM PAGE_MODULES PREPEND ${WEB_DIR}/page/ OUTPUT_VARIABLE PAGE_SCRIPTS)
 list(TRANSFORM PAGE_SCRIPTS APPEND .js)
 list(JOIN PAGE_MODULES "," PAGE_MODULE_LIST)
+# The page's script and emscripten's are minified (minify.js, with Debian's
+# terser) as each is made: every learner downloads them.
+find_program(KHOSOP_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+find_path(KHOSOP_NODE_MODULES terser/package.json PATHS /usr/share/nodejs /usr/lib/nodejs NO_CMAKE_FIND_ROOT_PATH
+          DOC "the folder that holds Debian's terser (node-terser) and what it needs")
+if(NOT KHOSOP_NODE_MODULES)
+  message(FATAL_ERROR "the web build minifies its scripts with terser: install Debian's node-terser")
+endif()
+set(MINIFY ${CMAKE_COMMAND} -E env NODE_PATH=${KHOSOP_NODE_MODULES} ${KHOSOP_NODE} ${WEB_DIR}/minify.js)
 set(SHELL ${CMAKE_BINARY_DIR}/shell.html)
 add_custom_command(OUTPUT ${SHELL}
   COMMAND ${CMAKE_COMMAND} -DIN=${WEB_DIR}/page/shell.html -DSTYLE=${WEB_DIR}/page/page.css
           -DSCRIPT_DIR=${WEB_DIR}/page -DMODULES=${PAGE_MODULE_LIST} -DICON=${SITE}/favicon.png
           -DOUT=${SHELL} -P ${WEB_DIR}/make_shell.cmake
-  DEPENDS ${WEB_DIR}/page/shell.html ${WEB_DIR}/page/page.css ${PAGE_SCRIPTS} ${WEB_DIR}/make_shell.cmake ${SITE}/favicon.png)
+  COMMAND ${MINIFY} ${SHELL}
+  DEPENDS ${WEB_DIR}/page/shell.html ${WEB_DIR}/page/page.css ${PAGE_SCRIPTS} ${WEB_DIR}/make_shell.cmake
+          ${WEB_DIR}/minify.js ${SITE}/favicon.png)
 add_custom_target(web_shell DEPENDS ${SHELL})
 
 set(WEB_LINK_OPTIONS
@@ -132,6 +143,9 @@ foreach(page index khosop)
     RUNTIME_OUTPUT_DIRECTORY ${SITE} LINK_DEPENDS "${SHELL};${WEB_FILES}")
   target_link_options(web_${page} PRIVATE ${WEB_LINK_OPTIONS})
 endforeach()
+# emscripten's script, minified where it ends: index.js, and inside khosop.html.
+add_custom_command(TARGET web_index POST_BUILD COMMAND ${MINIFY} ${SITE}/index.js VERBATIM)
+add_custom_command(TARGET web_khosop POST_BUILD COMMAND ${MINIFY} ${SITE}/khosop.html VERBATIM)
 # index.html fetches its files; khosop.html carries them inside.
 target_link_options(web_index PRIVATE --preload-file ${CMAKE_BINARY_DIR}/files@/khosop)
 target_link_options(web_khosop PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINARY_DIR}/files@/khosop)
