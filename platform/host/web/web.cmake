@@ -128,8 +128,11 @@ set(WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createKhosop -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -lidbfs.js -sMINIFY_HTML=0
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_test_name_fits','_khosop_start_time_fits','_khosop_fit_picture','_malloc','_free']"
+  # What the page gives the program's module (host.js, panels.js), and no
+  # more: the script then reads nothing else of it.
+  "-sINCOMING_MODULE_JS_API=['arguments','print','printErr','preRun','onRuntimeInitialized','onAbort','noInitialRun']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']"
+  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_test_name_fits','_khosop_start_time_fits','_khosop_fit_picture']"
   --shell-file ${SHELL})
 
 foreach(page index khosop)
@@ -143,7 +146,8 @@ foreach(page index khosop)
     RUNTIME_OUTPUT_DIRECTORY ${SITE} LINK_DEPENDS "${SHELL};${WEB_FILES}")
   target_link_options(web_${page} PRIVATE ${WEB_LINK_OPTIONS})
 endforeach()
-# emscripten's script, minified where it ends: index.js, and inside khosop.html.
+# emscripten's script, minified where it ends: index.js, inside khosop.html
+# and khosop-teacher.js.
 add_custom_command(TARGET web_index POST_BUILD COMMAND ${MINIFY} ${SITE}/index.js VERBATIM)
 add_custom_command(TARGET web_khosop POST_BUILD COMMAND ${MINIFY} ${SITE}/khosop.html VERBATIM)
 # index.html fetches its files; khosop.html carries them inside.
@@ -158,10 +162,12 @@ target_link_options(web_khosop PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINA
 add_executable(web_teacher ${WEB_DIR}/teacher_files.cpp)
 target_include_directories(web_teacher PRIVATE platform/host)
 target_link_libraries(web_teacher PRIVATE khosop_tst)
-set_target_properties(web_teacher PROPERTIES OUTPUT_NAME khosop-teacher SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE})
+set_target_properties(web_teacher PROPERTIES OUTPUT_NAME khosop-teacher SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE}
+  LINK_DEPENDS ${WEB_DIR}/minify.js)
 target_link_options(web_teacher PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createKhosopTeacher -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sSINGLE_FILE=1 --no-entry -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
   "-sEXPORTED_FUNCTIONS=['_khosop_import','_khosop_import_report','_khosop_results_page','_malloc','_free']")
+add_custom_command(TARGET web_teacher POST_BUILD COMMAND ${MINIFY} ${SITE}/khosop-teacher.js VERBATIM)
 
