@@ -147,8 +147,14 @@ foreach(page index khosop)
   target_link_options(web_${page} PRIVATE ${WEB_LINK_OPTIONS})
 endforeach()
 # emscripten's script, minified where it ends: index.js, inside khosop.html
-# and khosop-teacher.js.
-add_custom_command(TARGET web_index POST_BUILD COMMAND ${MINIFY} ${SITE}/index.js VERBATIM)
+# and khosop-teacher.js.  index.wasm once more through binaryen's -Oz: emcc
+# instruments the program for Asyncify after its own -Oz, and what that
+# adds shrinks again (measured: 1.2 % smaller gzipped).  khosop.html holds
+# its WebAssembly inside its script, as emcc made it.
+find_program(KHOSOP_WASM_OPT wasm-opt REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+add_custom_command(TARGET web_index POST_BUILD COMMAND ${MINIFY} ${SITE}/index.js
+  COMMAND ${KHOSOP_WASM_OPT} -Oz --enable-mutable-globals --enable-sign-ext ${SITE}/index.wasm -o ${SITE}/index.wasm
+  VERBATIM)
 add_custom_command(TARGET web_khosop POST_BUILD COMMAND ${MINIFY} ${SITE}/khosop.html VERBATIM)
 # index.html fetches its files; khosop.html carries them inside.
 target_link_options(web_index PRIVATE --preload-file ${CMAKE_BINARY_DIR}/files@/khosop)
