@@ -23,9 +23,10 @@ PACKAGES := g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmo
 # Only `make legibility` needs these: the OCR engine, its Thai model and the anchor fonts.
 LEGIBILITY_PACKAGES := python3 tesseract-ocr tesseract-ocr-tha pango1.0-tools \
             fonts-tlwg-loma-otf fonts-tlwg-typist-otf
-# The browser build: Debian's emscripten (its node too), chromium for its tests, and
+# The browser build: Debian's emscripten (its node and binaryen too) and terser
+# (node-terser), which minifies the pages' scripts; chromium for its tests, and
 # nginx (its WebDAV module) serving the page and a results collection to them.
-WEB_PACKAGES := emscripten chromium nginx
+WEB_PACKAGES := emscripten binaryen node-terser chromium nginx
 # Debian's emscripten finds its JavaScript modules here when node is not Debian's.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 

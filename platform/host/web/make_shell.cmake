@@ -3,10 +3,19 @@
 # in order; each SCRIPT_DIR/NAME.js) inside one function whose `khosop` is
 # their namespace: one script in the page itself, as a page opened from
 # file:// needs (it cannot load script files of its own).  Each module
-# goes in without its whole-line comments and its indentation.  ICON: the
+# goes in without its whole-line comments and its indentation (and the build
+# minifies the result: minify.js).  ICON: the
 # program's icon (a PNG), put in as a data: URL, which a page alone carries.
 file(READ ${IN} page)
 file(READ ${STYLE} style)
+# The style without its comments and the spaces CSS does not read (those
+# that part a selector's parts stay).
+string(REGEX REPLACE "/\\*[^*]*\\*+([^/*][^*]*\\*+)*/" "" style "${style}")
+string(REGEX REPLACE "[ \t\r\n]+" " " style "${style}")
+string(REGEX REPLACE " ?([{};,>]) ?" "\\1" style "${style}")
+string(REGEX REPLACE ": " ":" style "${style}")
+string(REPLACE ";}" "}" style "${style}")
+string(STRIP "${style}" style)
 string(REPLACE "," ";" modules "${MODULES}")
 set(script "(function () {\n'use strict';\nconst khosop = {};\n")
 foreach(module ${modules})

@@ -105,20 +105,34 @@ set(PAGE_MODULES page rules storage screen speaker keys host tool files records 
 list(TRANSFORM PAGE_MODULES PREPEND ${WEB_DIR}/page/ OUTPUT_VARIABLE PAGE_SCRIPTS)
 list(TRANSFORM PAGE_SCRIPTS APPEND .js)
 list(JOIN PAGE_MODULES "," PAGE_MODULE_LIST)
+# The page's script and emscripten's are minified (minify.js, with Debian's
+# terser) as each is made: every learner downloads them.
+find_program(KHOSOP_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+find_path(KHOSOP_NODE_MODULES terser/package.json PATHS /usr/share/nodejs /usr/lib/nodejs NO_CMAKE_FIND_ROOT_PATH
+          DOC "the folder that holds Debian's terser (node-terser) and what it needs")
+if(NOT KHOSOP_NODE_MODULES)
+  message(FATAL_ERROR "the web build minifies its scripts with terser: install Debian's node-terser")
+endif()
+set(MINIFY ${CMAKE_COMMAND} -E env NODE_PATH=${KHOSOP_NODE_MODULES} ${KHOSOP_NODE} ${WEB_DIR}/minify.js)
 set(SHELL ${CMAKE_BINARY_DIR}/shell.html)
 add_custom_command(OUTPUT ${SHELL}
   COMMAND ${CMAKE_COMMAND} -DIN=${WEB_DIR}/page/shell.html -DSTYLE=${WEB_DIR}/page/page.css
           -DSCRIPT_DIR=${WEB_DIR}/page -DMODULES=${PAGE_MODULE_LIST} -DICON=${SITE}/favicon.png
           -DOUT=${SHELL} -P ${WEB_DIR}/make_shell.cmake
-  DEPENDS ${WEB_DIR}/page/shell.html ${WEB_DIR}/page/page.css ${PAGE_SCRIPTS} ${WEB_DIR}/make_shell.cmake ${SITE}/favicon.png)
+  COMMAND ${MINIFY} ${SHELL}
+  DEPENDS ${WEB_DIR}/page/shell.html ${WEB_DIR}/page/page.css ${PAGE_SCRIPTS} ${WEB_DIR}/make_shell.cmake
+          ${WEB_DIR}/minify.js ${SITE}/favicon.png)
 add_custom_target(web_shell DEPENDS ${SHELL})
 
 set(WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createKhosop -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -lidbfs.js -sMINIFY_HTML=0
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_test_name_fits','_khosop_start_time_fits','_khosop_fit_picture','_malloc','_free']"
+  # What the page gives the program's module (host.js, panels.js), and no
+  # more: the script then reads nothing else of it.
+  "-sINCOMING_MODULE_JS_API=['arguments','print','printErr','preRun','onRuntimeInitialized','onAbort','noInitialRun']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']"
+  "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_test_name_fits','_khosop_start_time_fits','_khosop_fit_picture']"
   --shell-file ${SHELL})
 
 foreach(page index khosop)
@@ -132,6 +146,16 @@ foreach(page index khosop)
     RUNTIME_OUTPUT_DIRECTORY ${SITE} LINK_DEPENDS "${SHELL};${WEB_FILES}")
   target_link_options(web_${page} PRIVATE ${WEB_LINK_OPTIONS})
 endforeach()
+# emscripten's script, minified where it ends: index.js, inside khosop.html
+# and khosop-teacher.js.  index.wasm once more through binaryen's -Oz: emcc
+# instruments the program for Asyncify after its own -Oz, and what that
+# adds shrinks again (measured: 1.2 % smaller gzipped).  khosop.html holds
+# its WebAssembly inside its script, as emcc made it.
+find_program(KHOSOP_WASM_OPT wasm-opt REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+add_custom_command(TARGET web_index POST_BUILD COMMAND ${MINIFY} ${SITE}/index.js
+  COMMAND ${KHOSOP_WASM_OPT} -Oz --enable-mutable-globals --enable-sign-ext ${SITE}/index.wasm -o ${SITE}/index.wasm
+  VERBATIM)
+add_custom_command(TARGET web_khosop POST_BUILD COMMAND ${MINIFY} ${SITE}/khosop.html VERBATIM)
 # index.html fetches its files; khosop.html carries them inside.
 target_link_options(web_index PRIVATE --preload-file ${CMAKE_BINARY_DIR}/files@/khosop)
 target_link_options(web_khosop PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINARY_DIR}/files@/khosop)
@@ -144,10 +168,12 @@ target_link_options(web_khosop PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINA
 add_executable(web_teacher ${WEB_DIR}/teacher_files.cpp)
 target_include_directories(web_teacher PRIVATE platform/host)
 target_link_libraries(web_teacher PRIVATE khosop_tst)
-set_target_properties(web_teacher PROPERTIES OUTPUT_NAME khosop-teacher SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE})
+set_target_properties(web_teacher PROPERTIES OUTPUT_NAME khosop-teacher SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE}
+  LINK_DEPENDS ${WEB_DIR}/minify.js)
 target_link_options(web_teacher PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createKhosopTeacher -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sSINGLE_FILE=1 --no-entry -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
   "-sEXPORTED_FUNCTIONS=['_khosop_import','_khosop_import_report','_khosop_results_page','_malloc','_free']")
+add_custom_command(TARGET web_teacher POST_BUILD COMMAND ${MINIFY} ${SITE}/khosop-teacher.js VERBATIM)
 
