@@ -368,13 +368,15 @@ test('a browser without WebAssembly gets a plain message', async () => {
   }
 });
 
+// The build's check page: the published page's program with the headless
+// host as well (which a learner's page does without).
 test('built for the browser, the headless host writes the native build\'s screenshots', async () => {
   const script = 'Space F1 PgDn';
   const dir = s.programDir();
   s.headless(dir, { KHOSOP_KEYS: script, KHOSOP_SCREENSHOT: 'native.png', KHOSOP_ADAPTER: 'hercules' });
   const context = await browser.createBrowserContext();
   try {
-    const page = await s.openPage(context, served.url + 'index.html');
+    const page = await s.openPage(context, 'file://' + path.join(s.site, '..', 'check', 'check.html'));
     const bytes = await page.evaluate(async (keys, time) => {
       const m = {
         print() {}, printErr() {},

@@ -33,7 +33,7 @@ add_library(khosop_graph STATIC ${GRAPH_SOURCES})
 target_include_directories(khosop_graph PUBLIC platform/graph)
 
 # What every host shares, with the screenshot writer that needs no libpng.
-add_library(khosop_host STATIC platform/host/host.cpp platform/host/bios_key_table.cpp platform/host/png_stored.cpp
+add_library(khosop_host STATIC platform/host/host.cpp platform/host/bios_key_table.cpp platform/host/start_time.cpp platform/host/png_stored.cpp
             ${WEB_DIR}/png_writer_stored.cpp)
 target_include_directories(khosop_host PUBLIC platform/host)
 target_link_libraries(khosop_host PUBLIC khosop_graph)
@@ -135,15 +135,24 @@ set(WEB_LINK_OPTIONS
   "-sEXPORTED_FUNCTIONS=['_main','_khosop_key','_khosop_test_name_fits','_khosop_start_time_fits','_khosop_fit_picture']"
   --shell-file ${SHELL})
 
-foreach(page index khosop)
+# index and khosop are published; check (check/check.html, beside the site,
+# never published) is khosop.html with the headless host as well, for the
+# test that compares the browser's build of the program with the native one.
+foreach(page index khosop check)
   add_executable(web_${page} ${WEB_DIR}/web_main.cpp)
   # The program's rules the page applies itself.
   target_sources(web_${page} PRIVATE ${WEB_DIR}/page_rules.cpp)
-  target_include_directories(web_${page} PRIVATE platform/host)
-  target_link_libraries(web_${page} PRIVATE khosop_core khosop_host_choice khosop_host_web)
+  target_include_directories(web_${page} PRIVATE platform/host platform)
+  target_link_libraries(web_${page} PRIVATE khosop_core khosop_host_web)
   add_dependencies(web_${page} web_files web_shell web_teacher web_icons)
+  set(dir ${SITE})
+  if(page STREQUAL "check")
+    set(dir ${CMAKE_BINARY_DIR}/check)
+    target_compile_definitions(web_${page} PRIVATE KHOSOP_WEB_CHECK)
+    target_link_libraries(web_${page} PRIVATE khosop_host_choice)
+  endif()
   set_target_properties(web_${page} PROPERTIES OUTPUT_NAME ${page} SUFFIX ".html"
-    RUNTIME_OUTPUT_DIRECTORY ${SITE} LINK_DEPENDS "${SHELL};${WEB_FILES}")
+    RUNTIME_OUTPUT_DIRECTORY ${dir} LINK_DEPENDS "${SHELL};${WEB_FILES}")
   target_link_options(web_${page} PRIVATE ${WEB_LINK_OPTIONS})
 endforeach()
 # emscripten's script, minified where it ends: index.js, inside khosop.html
@@ -159,6 +168,7 @@ add_custom_command(TARGET web_khosop POST_BUILD COMMAND ${MINIFY} ${SITE}/khosop
 # index.html fetches its files; khosop.html carries them inside.
 target_link_options(web_index PRIVATE --preload-file ${CMAKE_BINARY_DIR}/files@/khosop)
 target_link_options(web_khosop PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINARY_DIR}/files@/khosop)
+target_link_options(web_check PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINARY_DIR}/files@/khosop)
 
 # The teacher's part: the tool's checks, encoders and report, a module of
 # its own that the page loads only when a teacher first adds a file or asks
