@@ -62,7 +62,8 @@ target_link_libraries(khosop_core PUBLIC khosop_dos khosop_graph)
 
 # The teacher's tool, without its command line's main: the page checks and
 # encodes dropped files with it.  Thai words: the browser's word breaker in
-# place of libthai's.
+# place of libthai's; libxml2 and libzip built for this module alone.
+include(${WEB_DIR}/xml_libraries.cmake)
 include(tools/tst/library.cmake)
 target_sources(khosop_tst PRIVATE ${WEB_DIR}/word_breaks_web.cpp)
 
