@@ -522,11 +522,13 @@ test('a UTF-8 source saved as NAME.TST is converted as NAME.txt, and the report 
   }
 });
 
-// Thai text as Windows-874 writes it: U+0E01..U+0E5B at 0xA1..0xFB, ASCII as it is.
+// Thai text as Windows-874 writes it: U+0E01..U+0E5B at 0xA1..0xFB, its
+// double quotes at 0x93 and 0x94, ASCII as it is.
 function windows874(text) {
+  const marks = { 0x201C: 0x93, 0x201D: 0x94 };
   return Buffer.from(Array.from(text, (c) => {
     const u = c.codePointAt(0);
-    return u >= 0x0E01 && u <= 0x0E5B ? u - 0x0E00 + 0xA0 : u;
+    return u >= 0x0E01 && u <= 0x0E5B ? u - 0x0E00 + 0xA0 : marks[u] || u;
   }));
 }
 
@@ -615,6 +617,12 @@ test('a workbook, a Moodle XML quiz and a QTI package dropped are imported by th
     // the file, its bytes, the name the page gives its result, whether it is added
     ['book.xlsx', workbook([good, ['น้ำเดือดที่กี่องศา', '50', '80', '100', 'C']]), 'BOOK.TST', true],
     ['moodle.xml', moodle, 'MOODLE.TST', true],
+    // its Thai in TIS-620 or in Windows-874, as each declares; the code page's
+    // own quotes read as those, which the font has not
+    ['tis620.xml', windows874(moodle.replace('encoding="UTF-8"', 'encoding="TIS-620"')), 'TIS620.TST', true],
+    ['thai874.xml', windows874(moodle.replace('encoding="UTF-8"', 'encoding="windows-874"')), 'THAI874.TST', true],
+    ['quotes.xml', windows874(moodle.replace('encoding="UTF-8"', 'encoding="windows-874"')
+      .replace('<p>12 คูณ 8', '<p>“12” คูณ 8')), 'QUOTES.TST', false],
     ['package.zip', exported('qti', 'math.zip'), 'PACKAGE.TST', true],
     // 17 MiB of sheet in a few KiB of zip: refused by its declared size, never inflated
     ['bomb.xlsx', workbook([good], ' '.repeat(17 << 20)), 'BOMB.TST', false],

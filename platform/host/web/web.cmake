@@ -144,7 +144,8 @@ target_link_options(web_khosop PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINA
 # file:// can load a script beside it, though it can fetch nothing.
 add_executable(web_teacher ${WEB_DIR}/teacher_files.cpp)
 target_include_directories(web_teacher PRIVATE platform/host)
-target_link_libraries(web_teacher PRIVATE khosop_tst)
+# libxml2 too: the teacher's part gives it the Windows-874 code page.
+target_link_libraries(web_teacher PRIVATE khosop_tst khosop_web_xml)
 set_target_properties(web_teacher PROPERTIES OUTPUT_NAME khosop-teacher SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE})
 target_link_options(web_teacher PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createKhosopTeacher -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1

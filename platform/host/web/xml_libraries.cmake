@@ -7,8 +7,10 @@
 # The second address of each is the same file by its SHA-1 on Debian's
 # snapshot archive, for when the pool has moved on to a newer revision.
 #
-# Built static and small: libxml2 with its parser and tree only (no iconv,
-# ICU, lzma, zlib, HTTP, FTP, Python, threads, modules), libzip without
+# Built static and small: libxml2 with its parser and tree only (no ICU,
+# lzma, zlib, HTTP, FTP, Python, threads, modules; the C library's iconv,
+# which the tool's CSV reader has in the module already, for a quiz that
+# declares TIS-620 or windows-874 as the native tool reads it), libzip without
 # bzip2, lzma, zstd or any crypto.  libxml2 gets Debian's patches of the
 # revision Debian 12 ships (its security fixes among them), applied in
 # Debian's order; libzip's one Debian patch only brings back a function this
@@ -95,7 +97,7 @@ ExternalProject_Add(xml_lib_libxml2
                 -P ${CMAKE_CURRENT_LIST_DIR}/apply_patches.cmake
   CMAKE_ARGS ${XML_LIBS_CMAKE_ARGS}
     -DLIBXML2_WITH_C14N=OFF -DLIBXML2_WITH_CATALOG=OFF -DLIBXML2_WITH_DEBUG=OFF -DLIBXML2_WITH_DOCB=OFF
-    -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_HTML=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_ICONV=OFF
+    -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_HTML=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_ICONV=ON
     -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LEGACY=OFF -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_MODULES=OFF
     -DLIBXML2_WITH_OUTPUT=OFF -DLIBXML2_WITH_PATTERN=OFF -DLIBXML2_WITH_PROGRAMS=OFF
     -DLIBXML2_WITH_PUSH=OFF -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_READER=OFF
