@@ -8,10 +8,10 @@
 # snapshot archive, for when the pool has moved on to a newer revision.
 #
 # Built static and small: libxml2 with its parser and tree only (no ICU,
-# lzma, zlib, HTTP, FTP, Python, threads, modules; the C library's iconv,
-# which the tool's CSV reader has in the module already, for a quiz that
-# declares TIS-620 or windows-874 as the native tool reads it), libzip without
-# bzip2, lzma, zstd or any crypto.  libxml2 gets Debian's patches of the
+# lzma, zlib, HTTP, FTP, Python, threads, modules; with the C library's
+# iconv, which the tool's CSV reader has in the module already, for a quiz
+# that declares TIS-620; teacher_files.cpp adds Windows-874), libzip without
+# bzip2, lzma or any crypto (1.7.3 has no zstd).  libxml2 gets Debian's patches of the
 # revision Debian 12 ships (its security fixes among them), applied in
 # Debian's order; libzip's one Debian patch only brings back a function this
 # program does not call.
@@ -32,8 +32,7 @@ set(XML_LIBS_CMAKE_ARGS
   "-DCMAKE_C_FLAGS_RELEASE=-Oz -flto -DNDEBUG"
   -DCMAKE_INSTALL_PREFIX=${XML_LIBS_PREFIX}
   -DCMAKE_INSTALL_LIBDIR=lib
-  -DBUILD_SHARED_LIBS=OFF
-  -DCMAKE_POLICY_DEFAULT_CMP0074=NEW)
+  -DBUILD_SHARED_LIBS=OFF)
 # Their CMake checks run what they compile with node; this emscripten's
 # scripts would load their WebAssembly with fetch wherever there is one, and
 # node's fetch cannot read a file (every type's size came out as 7).
