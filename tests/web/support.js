@@ -247,5 +247,46 @@ function differences(png, shown) {
   return { count, first };
 }
 
-module.exports = { source, nativeBuild, site, StartTime, tempDir, serve, launch, openPage, stateOf, start, press, settle,
+// A zip of these entries ([name, text or bytes]...), each deflated, as a
+// spreadsheet program writes one.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xFFFFFFFF;
+  for (const b of bytes) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
+  return (c ^ 0xFFFFFFFF) >>> 0;
+}
+function zipOf(entries) {
+  const locals = [], centrals = [];
+  let offset = 0;
+  for (const [name, content] of entries) {
+    const data = Buffer.from(content), packed = zlib.deflateRawSync(data), file = Buffer.from(name);
+    // Version 2.0, no flags, deflated, no time: the fields both headers share.
+    const common = Buffer.alloc(26);
+    common.writeUInt16LE(20, 0);
+    common.writeUInt16LE(8, 4);
+    common.writeUInt32LE(crc32(data), 10);
+    common.writeUInt32LE(packed.length, 14);
+    common.writeUInt32LE(data.length, 18);
+    common.writeUInt16LE(file.length, 22);
+    const local = Buffer.concat([Buffer.from('PK\x03\x04', 'latin1'), common, file, packed]);
+    const tail = Buffer.alloc(14);
+    tail.writeUInt32LE(offset, 10);
+    centrals.push(Buffer.concat([Buffer.from('PK\x01\x02\x14\x00', 'latin1'), common, tail, file]));
+    locals.push(local);
+    offset += local.length;
+  }
+  const directory = Buffer.concat(centrals), end = Buffer.alloc(22);
+  end.write('PK\x05\x06', 0, 'latin1');
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+module.exports = { zipOf, source, nativeBuild, site, StartTime, tempDir, serve, launch, openPage, stateOf, start, press, settle,
   tokens, canvasPage, programDir, headless, readPng, differences };

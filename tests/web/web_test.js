@@ -8,7 +8,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const s = require('./support');
 
 let browser, served;
@@ -524,16 +524,18 @@ test('a UTF-8 source saved as NAME.TST is converted as NAME.txt, and the report 
   }
 });
 
-// Thai text as Windows-874 writes it: U+0E01..U+0E5B at 0xA1..0xFB, ASCII as it is.
+// Thai text as Windows-874 writes it: U+0E01..U+0E5B at 0xA1..0xFB, its
+// double quotes at 0x93 and 0x94, ASCII as it is.
 function windows874(text) {
+  const marks = { 0x201C: 0x93, 0x201D: 0x94 };
   return Buffer.from(Array.from(text, (c) => {
     const u = c.codePointAt(0);
-    return u >= 0x0E01 && u <= 0x0E5B ? u - 0x0E00 + 0xA0 : u;
+    return u >= 0x0E01 && u <= 0x0E5B ? u - 0x0E00 + 0xA0 : marks[u] || u;
   }));
 }
 
 test('a sheet and an exam paper go through the tool\'s import: a CSV (UTF-8 or Windows-874) and a paper are ' +
-     'added, an xlsx is refused with the tool\'s word that the page does not read it', async () => {
+     'added, a torn xlsx is refused with the tool\'s word', async () => {
   const context = await browser.createBrowserContext();
   try {
     const page = await s.openPage(context, served.url + 'index.html');
@@ -544,7 +546,7 @@ test('a sheet and an exam paper go through the tool\'s import: a CSV (UTF-8 or W
       ['sheet.csv', sheet, 'SHEET.TST', /2 questions/],
       ['thai874.csv', windows874(sheet), 'THAI874.TST', /2 questions/],
       ['paper.txt', paper, 'PAPER.TST', /1 question/],
-      ['book.xlsx', Buffer.from('PK\x03\x04 a workbook'), null, /book\.xlsx: error: xlsx is not read in the page/],
+      ['book.xlsx', Buffer.from('PK\x03\x04 a workbook'), null, /book\.xlsx: error: not a readable zip file/],
     ];
     for (const [name, bytes, added, report] of cases) {
       const st = await drop(page, fileNamed(name, bytes));
@@ -559,6 +561,89 @@ test('a sheet and an exam paper go through the tool\'s import: a CSV (UTF-8 or W
     assert.strictEqual(lines[19], '\xA3', 'question 2: the key names option 3');
     const other = await page.evaluate(() => Array.from(window.khosopState.checker.FS.readFile('/saved/THAI874.TST')));
     assert.deepStrictEqual(other, saved, 'Windows-874 reads as UTF-8 does');
+  } finally {
+    await context.close();
+  }
+});
+
+// A workbook whose first sheet holds these rows of inline strings (and what
+// follows them in the sheet's XML), its workbook part as given.
+function workbook(rows, after = '', workbookXml = null) {
+  const main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main';
+  const rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
+  const cells = rows.map((row, r) => '<row r="' + (r + 1) + '">' + row.map((text, c) =>
+    '<c r="' + String.fromCharCode(65 + c) + (r + 1) + '" t="inlineStr"><is><t>' + text + '</t></is></c>').join('') +
+    '</row>').join('');
+  return s.zipOf([
+    ['[Content_Types].xml', '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>'],
+    ['xl/workbook.xml', workbookXml || '<?xml version="1.0"?><workbook xmlns="' + main + '" xmlns:r="' + rel +
+      '"><sheets><sheet name="Quiz" sheetId="1" r:id="rId1"/></sheets></workbook>'],
+    ['xl/_rels/workbook.xml.rels', '<?xml version="1.0"?><Relationships ' +
+      'xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="' + rel +
+      '/worksheet" Target="worksheets/sheet1.xml"/></Relationships>'],
+    ['xl/worksheets/sheet1.xml', '<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="' + main + '"><sheetData>' +
+      cells + '</sheetData>' + after + '</worksheet>'],
+  ]);
+}
+
+// What the native `khosop-tst import NAME NAME.TST` makes of these bytes in a
+// folder of its own: its messages (each stream in the order it writes
+// them: what it finds, then what it wrote) and the file, or null.
+function nativeImport(name, bytes, output) {
+  const dir = scratch();
+  fs.writeFileSync(path.join(dir, name), bytes);
+  const run = spawnSync(path.join(s.nativeBuild, 'khosop-tst'), ['import', name, output],
+                        { cwd: dir, encoding: 'utf8', env: { ...process.env, LC_ALL: 'C', LC_MESSAGES: '', LANG: 'C' } });
+  const written = path.join(dir, output);
+  return { messages: run.stderr + run.stdout, result: fs.existsSync(written) ? fs.readFileSync(written) : null };
+}
+
+test('a workbook, a Moodle XML quiz and a QTI package dropped are imported by the tool\'s own code: the native ' +
+     'import\'s bytes and messages; an xlsx bomb and entities are refused with its words', async () => {
+  const dir = scratch();
+  const exported = (format, name) => {
+    const out = path.join(dir, name);
+    execFileSync(path.join(s.nativeBuild, 'khosop-tst'), ['export', path.join(s.site, '..', 'files', 'MATH.TST'),
+                                                            '--to', format, out]);
+    return fs.readFileSync(out);
+  };
+  // A question of another kind, which the reader names and skips.
+  const moodle = exported('moodle-xml', 'math.xml').toString('utf8').replace('</quiz>',
+    '<question type="truefalse"><name><text>sky</text></name>' +
+    '<questiontext format="html"><text>The sky is blue.</text></questiontext>' +
+    '<answer fraction="100"><text>true</text></answer><answer fraction="0"><text>false</text></answer></question>\n</quiz>');
+  const good = ['ข้อใดเป็นผลไม้', 'แตงโม', 'ผักบุ้ง', 'ตะไคร้', 'A'];
+  const laughs = '<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa">' +
+    '<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]><w>&c;</w>';
+  const cases = [
+    // the file, its bytes, the name the page gives its result, whether it is added
+    ['book.xlsx', workbook([good, ['น้ำเดือดที่กี่องศา', '50', '80', '100', 'C']]), 'BOOK.TST', true],
+    ['moodle.xml', moodle, 'MOODLE.TST', true],
+    // its Thai in TIS-620 or in Windows-874, as each declares; the code page's
+    // own quotes read as those, which the font has not
+    ['tis620.xml', windows874(moodle.replace('encoding="UTF-8"', 'encoding="TIS-620"')), 'TIS620.TST', true],
+    ['thai874.xml', windows874(moodle.replace('encoding="UTF-8"', 'encoding="windows-874"')), 'THAI874.TST', true],
+    ['quotes.xml', windows874(moodle.replace('encoding="UTF-8"', 'encoding="windows-874"')
+      .replace('<p>12 คูณ 8', '<p>“12” คูณ 8')), 'QUOTES.TST', false],
+    ['package.zip', exported('qti', 'math.zip'), 'PACKAGE.TST', true],
+    // 17 MiB of sheet in a few KiB of zip: refused by its declared size, never inflated
+    ['bomb.xlsx', workbook([good], ' '.repeat(17 << 20)), 'BOMB.TST', false],
+    ['laughs.xlsx', workbook([good], '', laughs), 'LAUGHS.TST', false],
+  ];
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await s.openPage(context, served.url + 'index.html');
+    for (const [name, bytes, output, added] of cases) {
+      const native = nativeImport(name, bytes, output);
+      assert.strictEqual(native.result !== null, added, name + ' natively: ' + native.messages);
+      const st = await drop(page, fileNamed(name, bytes));
+      assert.strictEqual(st.refused, !added, name + ': ' + st.report);
+      const outcome = added ? '\nAdded as ' + output + '.' : '\nNothing was added.';
+      assert.strictEqual(st.report, native.messages + outcome, name);
+      if (!added) continue;
+      const saved = await page.evaluate((n) => Array.from(window.khosopState.checker.FS.readFile('/saved/' + n)), output);
+      assert.deepStrictEqual(Buffer.from(saved), native.result, name + ': the native import\'s bytes');
+    }
   } finally {
     await context.close();
   }

@@ -96,7 +96,7 @@ bool readEntry(zip_t* archive, const std::string& name, std::string& bytes, zip_
     unpacked += st.size;
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(archive, name.c_str(), 0), zip_fclose);
     if (!file) return false;
-    bytes.assign(st.size, '\0');
+    bytes.assign(static_cast<std::size_t>(st.size), '\0');  // at most MaxEntryBytes
     zip_uint64_t got = 0;
     while (got < st.size) {
         const zip_int64_t n = zip_fread(file.get(), bytes.data() + got, st.size - got);

@@ -11,6 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#if KHOSOP_TST_XML
+#include <libxml/encoding.h>
+#endif
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,7 +29,64 @@ namespace {
 
 std::string lastReport;
 
+#if KHOSOP_TST_XML
+// Windows-874, which a Moodle quiz may declare: the C library's iconv here
+// knows TIS-620 but not this code page (TIS-620 with the euro, the
+// ellipsis, quotes, the bullet and dashes at 0x80..0x97, and a no-break
+// space), which the native tool's iconv reads.  0: no character.
+char32_t fromWindows874(unsigned char b) {
+    constexpr char32_t low[24] = {0x20AC, 0, 0, 0, 0, 0x2026, 0,      0,      0,      0,      0,      0,
+                                  0,      0, 0, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014};
+    if (b < 0x80) return b;
+    if (b < 0x80 + 24) return low[b - 0x80];
+    if (b == 0xA0) return 0xA0;
+    if ((b >= 0xA1 && b <= 0xDA) || (b >= 0xDF && b <= 0xFB)) return 0x0E00 + (b - 0xA0);
+    return 0;
+}
+
+// libxml2's input converter: as many whole characters as fit in `out`, in
+// UTF-8; -2 at a byte the code page does not have.
+int windows874ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+    int i = 0;
+    int o = 0;
+    int status = 0;
+    for (; i < *inlen; ++i) {
+        const char32_t u = fromWindows874(in[i]);
+        if (u == 0 && in[i] != 0) {
+            status = -2;
+            break;
+        }
+        const int n = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (o + n > *outlen) break;
+        if (n == 1) {
+            out[o] = static_cast<unsigned char>(u);
+        } else if (n == 2) {
+            out[o] = static_cast<unsigned char>(0xC0 | (u >> 6));
+            out[o + 1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else {
+            out[o] = static_cast<unsigned char>(0xE0 | (u >> 12));
+            out[o + 1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            out[o + 2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        }
+        o += n;
+    }
+    *inlen = i;
+    *outlen = o;
+    return status != 0 ? status : o;
+}
+
+bool addWindows874() {
+    xmlNewCharEncodingHandler("WINDOWS-874", windows874ToUtf8, nullptr);
+    xmlAddEncodingAlias("WINDOWS-874", "CP874");
+    return true;
+}
+#endif
+
 void useToolSettings(int thai) {
+#if KHOSOP_TST_XML
+    static const bool windows874 = addWindows874();
+    (void)windows874;
+#endif
     setenv("LC_ALL", thai != 0 ? "th_TH.UTF-8" : "C", 1);
     // Emscripten starts with a umask of 0777, which would give the tool's
     // results no permissions at all; a browser page has no user to ask.

@@ -62,7 +62,8 @@ target_link_libraries(khosop_core PUBLIC khosop_dos khosop_graph)
 
 # The teacher's tool, without its command line's main: the page checks and
 # encodes dropped files with it.  Thai words: the browser's word breaker in
-# place of libthai's.
+# place of libthai's; libxml2 and libzip built for this module alone.
+include(${WEB_DIR}/xml_libraries.cmake)
 include(tools/tst/library.cmake)
 target_sources(khosop_tst PRIVATE ${WEB_DIR}/word_breaks_web.cpp)
 
@@ -177,7 +178,8 @@ target_link_options(web_check PRIVATE -sSINGLE_FILE=1 --embed-file ${CMAKE_BINAR
 # file:// can load a script beside it, though it can fetch nothing.
 add_executable(web_teacher ${WEB_DIR}/teacher_files.cpp)
 target_include_directories(web_teacher PRIVATE platform/host)
-target_link_libraries(web_teacher PRIVATE khosop_tst)
+# libxml2 too: the teacher's part gives it the Windows-874 code page.
+target_link_libraries(web_teacher PRIVATE khosop_tst khosop_web_xml)
 set_target_properties(web_teacher PROPERTIES OUTPUT_NAME khosop-teacher SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE}
   LINK_DEPENDS ${WEB_DIR}/minify.js)
 target_link_options(web_teacher PRIVATE

@@ -160,6 +160,7 @@
     else if (upper.endsWith('.CSV')) base = upper.slice(0, -4);
     else if (upper.endsWith('.XLSX')) base = upper.slice(0, -5);
     else if (upper.endsWith('.GIFT')) base = upper.slice(0, -5);
+    else if (upper.endsWith('.XML') || upper.endsWith('.ZIP')) base = upper.slice(0, -4);
     else if (upper.endsWith('.TXT')) {
       const stem = upper.slice(0, -4);
       if (stem === 'HELP.TXT') return { name: 'HELP.TXT' };
@@ -193,9 +194,11 @@
     if (!target) {
       return refuse(say('not added: the program can only use a name of at least 2 and at most 8 letters or digits ' +
                         '(the choice dialog types no other) ending in .TST (or a source NAME.txt or NAME.TST.txt, ' +
-                        'or a sheet NAME.csv or NAME.xlsx, or a GIFT quiz NAME.gift, which becomes NAME.TST).',
+                        'or a sheet NAME.csv or NAME.xlsx, a GIFT quiz NAME.gift, a Moodle XML quiz NAME.xml or a QTI ' +
+                        'package NAME.zip, which becomes NAME.TST).',
                         'ไม่ได้เพิ่ม: ชื่อแฟ้มต้องยาว 2 ถึง 8 ตัว (ตัวอักษรหรือตัวเลขเท่านั้น ช่องเลือกแฟ้มพิมพ์อย่างอื่นไม่ได้) ลงท้ายด้วย .TST ' +
-                        '(หรือแฟ้มต้นฉบับ NAME.txt / NAME.TST.txt ตาราง NAME.csv / NAME.xlsx หรือแบบทดสอบ GIFT ชื่อ NAME.gift ซึ่งจะเป็น NAME.TST)'));
+                        '(หรือแฟ้มต้นฉบับ NAME.txt / NAME.TST.txt ตาราง NAME.csv / NAME.xlsx แบบทดสอบ GIFT ชื่อ NAME.gift ' +
+                        'แบบทดสอบ Moodle XML ชื่อ NAME.xml หรือชุด QTI ชื่อ NAME.zip ซึ่งจะเป็น NAME.TST)'));
     }
     if (file.size > MaxFileBytes) {
       return refuse(say('not added: the file is too large (' + file.size + ' bytes; at most ' + MaxFileBytes + ').',
@@ -205,8 +208,9 @@
     try { bytes = new Uint8Array(await file.arrayBuffer()); } catch (e) {
       return refuse(say('not added: the file cannot be read.', 'ไม่ได้เพิ่ม: อ่านแฟ้มไม่ได้'));
     }
-    // A workbook is a zip: the tool says what becomes of it.
-    if (!/\.xlsx$/i.test(file.name) && looksBinary(bytes)) {
+    // A workbook and a QTI package are zips: the tool says what becomes of them.
+    const zipped = /\.(xlsx|zip)$/i.test(file.name);
+    if (!zipped && looksBinary(bytes)) {
       return refuse(say('not added: this is not a text file or a test file.',
                         'ไม่ได้เพิ่ม: แฟ้มนี้ไม่ใช่แฟ้มข้อความหรือแฟ้มข้อสอบ'));
     }
@@ -231,12 +235,16 @@
     khosop.tool.makeTree(TFS, dir);
     // The tool's messages name the result as the program will know it.
     const output = target.name;
+    // A workbook, a Moodle quiz or a package goes to import, as `khosop-tst
+    // import` takes it (which says what else such a file is); the tool picks
+    // the command for the others.
+    const command = zipped || /\.xml$/i.test(file.name) ? 'import' : 'auto';
     let status, report, result = null;
     try {
       TFS.writeFile(dir + '/' + given, bytes);
       TFS.chdir(dir);
       status = tool.ccall('khosop_import', 'number', ['string', 'string', 'string', 'number'],
-                          ['auto', given, output, khosop.thai ? 1 : 0]);
+                          [command, given, output, khosop.thai ? 1 : 0]);
       report = note + tool.UTF8ToString(tool._khosop_import_report());
       const written = dir + '/' + output;
       result = TFS.analyzePath(written).exists ? TFS.readFile(written) : null;
