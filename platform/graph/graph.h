@@ -71,6 +71,8 @@ void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void FillPoly(uint16_t numPoints, const PointType* points);
 inline void PutPixel(int16_t x, int16_t y, uint16_t colour);
+// PutPixel over columns x1..x2 of row y (nothing when x2 < x1), in one go.
+inline void PutRow(int16_t x1, int16_t x2, int16_t y, uint16_t colour);
 uint16_t GetPixel(int16_t x, int16_t y);
 
 uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -159,6 +161,19 @@ inline void PutPixel(int16_t x, int16_t y, uint16_t colour) {
         static_cast<unsigned>(y - s.clipTop) > s.clipHeight)
         return;
     s.origin[static_cast<std::ptrdiff_t>(y) * s.width + x] = static_cast<detail::Pixel>(s.inks[colour & 15u]);
+    if (s.drawsVisible) s.visibleDrawn = true;
+}
+
+inline void PutRow(int16_t x1, int16_t x2, int16_t y, uint16_t colour) {
+    detail::State& s = detail::state;
+    if (s.origin == nullptr || static_cast<unsigned>(y - s.clipTop) > s.clipHeight) return;
+    const int right = s.clipLeft + static_cast<int>(s.clipWidth);
+    const int from = x1 > s.clipLeft ? x1 : s.clipLeft;
+    const int to = x2 < right ? x2 : right;
+    if (from > to) return;
+    detail::Pixel* row = s.origin + static_cast<std::ptrdiff_t>(y) * s.width;
+    const auto ink = static_cast<detail::Pixel>(s.inks[colour & 15u]);
+    for (int x = from; x <= to; ++x) row[x] = ink;
     if (s.drawsVisible) s.visibleDrawn = true;
 }
 

@@ -44,6 +44,128 @@ void drawStrokes(font::StrokeList list, int16_t x, int16_t y) {
     }
 }
 
+// ---- glyphs as rows of pixels ------------------------------------------------
+//
+// Walking a glyph's strokes costs a call and a clip per stroke, and the
+// strokes overlap; drawn in one colour, a glyph is only its set of pixels.
+// So each glyph is turned once, at its first use, into the runs of pixels
+// along its rows, and those are what is drawn.
+
+struct Span {
+    int8_t x1, x2, y;
+};
+
+struct GlyphRows {
+    static constexpr int Capacity = 64;
+    bool built = false;
+    bool byStrokes = false;  // too wide or too many runs for the rows below
+    uint8_t count = 0;
+    Span spans[Capacity] = {};
+};
+
+// The pixels of one glyph on a grid of 64 x 64 around the pen.
+struct Grid {
+    static constexpr int Origin = 32;
+    uint64_t rows[64] = {};
+    bool outside = false;
+
+    void set(int x, int y) {
+        x += Origin;
+        y += Origin;
+        if (x < 0 || x > 63 || y < 0 || y > 63) {
+            outside = true;
+            return;
+        }
+        rows[y] |= uint64_t{1} << x;
+    }
+    void add(font::StrokeList list, int x, int y) {
+        for (uint16_t i = 0; i < list.count; ++i) {
+            const font::Stroke& s = list.strokes[i];
+            switch (s.kind) {
+                case font::StrokeKind::HRun:
+                    for (int c = s.a; c <= s.b; ++c) set(x + c, y + s.c);
+                    break;
+                case font::StrokeKind::VRun:
+                    for (int r = s.b; r <= s.c; ++r) set(x + s.a, y + r);
+                    break;
+                case font::StrokeKind::Pixel: set(x + s.a, y + s.b); break;
+                case font::StrokeKind::Group:
+                    add(font::groupStrokes(static_cast<uint8_t>(s.a)), x + s.b, y + s.c);
+                    break;
+            }
+        }
+    }
+};
+
+void build(GlyphRows& out, font::StrokeList list) {
+    Grid grid;
+    grid.add(list, 0, 0);
+    out.built = true;
+    out.byStrokes = grid.outside;
+    for (int y = 0; y < 64 && !out.byStrokes; ++y) {
+        uint64_t bits = grid.rows[y];
+        int x = 0;
+        while (bits != 0) {
+            while ((bits & 1u) == 0) {
+                bits >>= 1;
+                ++x;
+            }
+            int start = x;
+            while ((bits & 1u) != 0) {
+                bits >>= 1;
+                ++x;
+            }
+            if (out.count == GlyphRows::Capacity) {
+                out.byStrokes = true;
+                break;
+            }
+            out.spans[out.count++] = {static_cast<int8_t>(start - Grid::Origin),
+                                      static_cast<int8_t>(x - 1 - Grid::Origin), static_cast<int8_t>(y - Grid::Origin)};
+        }
+    }
+}
+
+constexpr uint8_t FirstFootless = 171;
+GlyphRows glyphRows[256];
+GlyphRows footlessRows[4];
+
+void drawRows(const GlyphRows& rows, font::StrokeList list, int16_t x, int16_t y) {
+    if (rows.byStrokes) {
+        drawStrokes(list, x, y);
+        return;
+    }
+    uint16_t colour = graph::GetColor();
+    for (uint8_t i = 0; i < rows.count; ++i) {
+        const Span& s = rows.spans[i];
+        graph::PutRow(plus(x, s.x1), plus(x, s.x2), plus(y, s.y), colour);
+    }
+}
+
+// The two ways of drawing a glyph: from its rows, and stroke by stroke.
+struct ByRows {
+    static void glyph(uint8_t code, int16_t x, int16_t y) {
+        GlyphRows& rows = glyphRows[code];
+        font::StrokeList list = font::glyphStrokes(code);
+        if (!rows.built) build(rows, list);
+        drawRows(rows, list, x, y);
+    }
+    static void footless(uint8_t code, int16_t x, int16_t y) {
+        if (code < FirstFootless || code >= FirstFootless + 4) {
+            glyph(code, x, y);
+            return;
+        }
+        GlyphRows& rows = footlessRows[code - FirstFootless];
+        font::StrokeList list = font::footlessStrokes(code);
+        if (!rows.built) build(rows, list);
+        drawRows(rows, list, x, y);
+    }
+};
+
+struct ByStrokes {
+    static void glyph(uint8_t code, int16_t x, int16_t y) { drawStrokes(font::glyphStrokes(code), x, y); }
+    static void footless(uint8_t code, int16_t x, int16_t y) { drawStrokes(font::footlessStrokes(code), x, y); }
+};
+
 }  // namespace
 
 namespace font {
@@ -95,10 +217,7 @@ GlyphPixels footlessPixels(uint8_t code) {
 
 void plotPixel(int16_t x, int16_t y) { graph::PutPixel(x, y, graph::GetColor()); }
 
-void hRun(int16_t x1, int16_t x2, int16_t y) {
-    uint16_t colour = graph::GetColor();
-    for (int x = x1; x <= x2; ++x) graph::PutPixel(static_cast<int16_t>(x), y, colour);
-}
+void hRun(int16_t x1, int16_t x2, int16_t y) { graph::PutRow(x1, x2, y, graph::GetColor()); }
 
 void vRun(int16_t x, int16_t y1, int16_t y2) {
     uint16_t colour = graph::GetColor();
@@ -109,7 +228,10 @@ void drawCursorBlock(int16_t x, int16_t y, bool full) {
     for (int row = full ? 3 : 10; row <= 11; ++row) hRun(plus(x, 1), plus(x, 7), plus(y, row));
 }
 
-void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
+namespace {
+
+template <typename Draw>
+void drawGlyphWith(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
     using font::GlyphClass;
     GlyphClass cls = font::glyphClass(code);
     switch (cls) {
@@ -117,11 +239,11 @@ void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
         case GlyphClass::NoGlyph: return;
         case GlyphClass::Ascii:
         case GlyphClass::Upper:
-        case GlyphClass::National: drawStrokes(font::glyphStrokes(code), x, y); return;
+        case GlyphClass::National: Draw::glyph(code, x, y); return;
         case GlyphClass::UnderlineMark:
         case GlyphClass::Mark:
             x = plus(x, -8);
-            drawStrokes(font::glyphStrokes(code), x, y);
+            Draw::glyph(code, x, y);
             return;
         case GlyphClass::StackingMark: {
             // Over a sara am the mark goes above its ring, which stands over
@@ -135,7 +257,7 @@ void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
                 y = plus(y, -5);
             }
             x = plus(x, -8);
-            drawStrokes(font::glyphStrokes(code), x, y);
+            Draw::glyph(code, x, y);
             if (afterSaraAm) {
                 y = plus(y, 5);
                 x = plus(x, 8);
@@ -147,16 +269,8 @@ void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
     }
 }
 
-int16_t centreX(int16_t n) { return static_cast<int16_t>(320 - 4 * n); }
-
-int16_t textCentreX(TextView text) {
-    int n = 0;
-    uint16_t length = text.length < MaxTextCodes ? text.length : MaxTextCodes;
-    for (uint16_t i = 0; i < length; ++i) n += font::isMeasured(text[i]) ? 1 : 0;
-    return centreX(static_cast<int16_t>(n));
-}
-
-void drawText(int16_t x, int16_t y, TextView text) {
+template <typename Draw>
+void drawTextWith(int16_t x, int16_t y, TextView text) {
     uint8_t codes[MaxTextCodes];
     uint16_t length = text.length < MaxTextCodes ? text.length : MaxTextCodes;
     for (uint16_t i = 0; i < length; ++i) codes[i] = text[i];
@@ -195,7 +309,7 @@ void drawText(int16_t x, int16_t y, TextView text) {
             bool overLowerVowel = false;
             for (uint16_t j = i + 1; j < count && isMark(drawn[j]); ++j) overLowerVowel |= isLowerMark(drawn[j]);
             if (overLowerVowel && hasFootlessForm(code)) {
-                drawStrokes(font::footlessStrokes(code), x, y);
+                Draw::footless(code, x, y);
                 x = plus(x, 8);
                 previous = code;
                 continue;
@@ -207,9 +321,28 @@ void drawText(int16_t x, int16_t y, TextView text) {
         }
         x = plus(x, dx);
         y = plus(y, dy);
-        drawGlyph(code, previous, x, y);
+        drawGlyphWith<Draw>(code, previous, x, y);
         x = plus(x, 8 - dx);
         y = plus(y, -dy);
         previous = code;
     }
 }
+
+}  // namespace
+
+void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
+    drawGlyphWith<ByRows>(code, previousCode, x, y);
+}
+
+int16_t centreX(int16_t n) { return static_cast<int16_t>(320 - 4 * n); }
+
+int16_t textCentreX(TextView text) {
+    int n = 0;
+    uint16_t length = text.length < MaxTextCodes ? text.length : MaxTextCodes;
+    for (uint16_t i = 0; i < length; ++i) n += font::isMeasured(text[i]) ? 1 : 0;
+    return centreX(static_cast<int16_t>(n));
+}
+
+void drawText(int16_t x, int16_t y, TextView text) { drawTextWith<ByRows>(x, y, text); }
+
+void drawTextByStrokes(int16_t x, int16_t y, TextView text) { drawTextWith<ByStrokes>(x, y, text); }
