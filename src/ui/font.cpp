@@ -1,5 +1,8 @@
 #include "ui/font.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "graph.h"
 #include "ui/display.h"
 #include "ui/glyphs.h"
@@ -61,6 +64,12 @@ struct GlyphRows {
     bool byStrokes = false;  // too wide or too many runs for the rows below
     uint8_t count = 0;
     Span spans[Capacity] = {};
+    // The same as a picture: rows from top, words a row from left, masks
+    // as graph::PutMasked takes them.
+    static constexpr int MaxRows = 32;
+    int8_t left = 0, top = 0;
+    uint8_t rows = 0, words = 0;
+    uint64_t masks[MaxRows * 2] = {};
 };
 
 // The pixels of one glyph on a grid of 64 x 64 around the pen.
@@ -123,6 +132,30 @@ void build(GlyphRows& out, font::StrokeList list) {
                                       static_cast<int8_t>(x - 1 - Grid::Origin), static_cast<int8_t>(y - Grid::Origin)};
         }
     }
+    if (out.byStrokes || out.count == 0) return;
+    int left = 63, right = -64, top = 63, bottom = -64;
+    for (uint8_t i = 0; i < out.count; ++i) {
+        const Span& s = out.spans[i];
+        left = std::min(left, int{s.x1});
+        right = std::max(right, int{s.x2});
+        top = std::min(top, int{s.y});
+        bottom = std::max(bottom, int{s.y});
+    }
+    const int words = (right - left) / 8 + 1;
+    const int rows = bottom - top + 1;
+    if (words > 2 || rows > GlyphRows::MaxRows) return;  // the runs only
+    out.left = static_cast<int8_t>(left);
+    out.top = static_cast<int8_t>(top);
+    out.rows = static_cast<uint8_t>(rows);
+    out.words = static_cast<uint8_t>(words);
+    for (uint8_t i = 0; i < out.count; ++i) {
+        const Span& s = out.spans[i];
+        uint64_t* row = &out.masks[(s.y - top) * words];
+        uint8_t bytes[16] = {};
+        std::memcpy(bytes, row, sizeof(uint64_t) * static_cast<size_t>(words));
+        for (int c = s.x1; c <= s.x2; ++c) bytes[c - left] = 0xFF;
+        std::memcpy(row, bytes, sizeof(uint64_t) * static_cast<size_t>(words));
+    }
 }
 
 constexpr uint8_t FirstFootless = 171;
@@ -135,6 +168,9 @@ void drawRows(const GlyphRows& rows, font::StrokeList list, int16_t x, int16_t y
         return;
     }
     uint16_t colour = graph::GetColor();
+    if (rows.words != 0 &&
+        graph::PutMasked(plus(x, rows.left), plus(y, rows.top), rows.rows, rows.words, rows.masks, colour))
+        return;
     for (uint8_t i = 0; i < rows.count; ++i) {
         const Span& s = rows.spans[i];
         graph::PutRow(plus(x, s.x1), plus(x, s.x2), plus(y, s.y), colour);
