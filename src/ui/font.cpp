@@ -47,30 +47,13 @@ void drawStrokes(font::StrokeList list, int16_t x, int16_t y) {
     }
 }
 
-// ---- glyphs as rows of pixels ------------------------------------------------
+// ---- glyphs as pictures -------------------------------------------------------
 //
 // Walking a glyph's strokes costs a call and a clip per stroke, and the
 // strokes overlap; drawn in one colour, a glyph is only its set of pixels.
-// So each glyph is turned once, at its first use, into the runs of pixels
-// along its rows, and those are what is drawn.
-
-struct Span {
-    int8_t x1, x2, y;
-};
-
-struct GlyphRows {
-    static constexpr int Capacity = 64;
-    bool built = false;
-    bool byStrokes = false;  // too wide or too many runs for the rows below
-    uint8_t count = 0;
-    Span spans[Capacity] = {};
-    // The same as a picture: rows from top, words a row from left, masks
-    // as graph::PutMasked takes them.
-    static constexpr int MaxRows = 32;
-    int8_t left = 0, top = 0;
-    uint8_t rows = 0, words = 0;
-    uint64_t masks[MaxRows * 2] = {};
-};
+// So each glyph is turned once, at its first use, into a small picture of
+// byte masks, put in one go wherever it lies inside the clipping area; near
+// an edge it is drawn by its strokes.
 
 // The pixels of one glyph on a grid of 64 x 64 around the pen.
 struct Grid {
@@ -106,94 +89,79 @@ struct Grid {
     }
 };
 
-void build(GlyphRows& out, font::StrokeList list) {
+struct GlyphPicture {
+    bool built = false;
+    bool drawn = false;  // a picture to put: else (blank, or too big) the strokes
+    int8_t left = 0, top = 0;
+    uint8_t rows = 0, words = 0;  // as graph::PutMasked takes them
+    uint16_t first = 0;           // its masks in the pool
+};
+
+// The masks of the glyphs built so far, one after another, so that a start
+// touches only as much of it as the glyphs it draws need.
+constexpr int MaxRows = 32;
+constexpr int PictureCount = 256 + 4;
+uint64_t maskPool[PictureCount * MaxRows * 2];
+int poolUsed = 0;
+
+void build(GlyphPicture& out, font::StrokeList list) {
+    out.built = true;
     Grid grid;
     grid.add(list, 0, 0);
-    out.built = true;
-    out.byStrokes = grid.outside;
-    for (int y = 0; y < 64 && !out.byStrokes; ++y) {
-        uint64_t bits = grid.rows[y];
-        int x = 0;
-        while (bits != 0) {
-            while ((bits & 1u) == 0) {
-                bits >>= 1;
-                ++x;
-            }
-            int start = x;
-            while ((bits & 1u) != 0) {
-                bits >>= 1;
-                ++x;
-            }
-            if (out.count == GlyphRows::Capacity) {
-                out.byStrokes = true;
-                break;
-            }
-            out.spans[out.count++] = {static_cast<int8_t>(start - Grid::Origin),
-                                      static_cast<int8_t>(x - 1 - Grid::Origin), static_cast<int8_t>(y - Grid::Origin)};
-        }
+    int left = 64, right = -1, top = 64, bottom = -1;
+    for (int y = 0; y < 64; ++y) {
+        const uint64_t bits = grid.rows[y];
+        if (bits == 0) continue;
+        top = std::min(top, y);
+        bottom = y;
+        int lowest = 0;
+        while (((bits >> lowest) & 1u) == 0) ++lowest;
+        int highest = 63;
+        while (((bits >> highest) & 1u) == 0) --highest;
+        left = std::min(left, lowest);
+        right = std::max(right, highest);
     }
-    if (out.byStrokes || out.count == 0) return;
-    int left = 63, right = -64, top = 63, bottom = -64;
-    for (uint8_t i = 0; i < out.count; ++i) {
-        const Span& s = out.spans[i];
-        left = std::min(left, int{s.x1});
-        right = std::max(right, int{s.x2});
-        top = std::min(top, int{s.y});
-        bottom = std::max(bottom, int{s.y});
-    }
+    if (grid.outside || bottom < 0) return;
     const int words = (right - left) / 8 + 1;
     const int rows = bottom - top + 1;
-    if (words > 2 || rows > GlyphRows::MaxRows) return;  // the runs only
-    out.left = static_cast<int8_t>(left);
-    out.top = static_cast<int8_t>(top);
+    if (words > 2 || rows > MaxRows) return;
+    out.drawn = true;
+    out.left = static_cast<int8_t>(left - Grid::Origin);
+    out.top = static_cast<int8_t>(top - Grid::Origin);
     out.rows = static_cast<uint8_t>(rows);
     out.words = static_cast<uint8_t>(words);
-    for (uint8_t i = 0; i < out.count; ++i) {
-        const Span& s = out.spans[i];
-        uint64_t* row = &out.masks[(s.y - top) * words];
+    out.first = static_cast<uint16_t>(poolUsed);
+    for (int r = 0; r < rows; ++r) {
+        const uint64_t bits = grid.rows[top + r] >> left;
         uint8_t bytes[16] = {};
-        std::memcpy(bytes, row, sizeof(uint64_t) * static_cast<size_t>(words));
-        for (int c = s.x1; c <= s.x2; ++c) bytes[c - left] = 0xFF;
-        std::memcpy(row, bytes, sizeof(uint64_t) * static_cast<size_t>(words));
+        for (int c = 0; c < 8 * words; ++c) bytes[c] = ((bits >> c) & 1u) != 0 ? 0xFF : 0;
+        std::memcpy(&maskPool[poolUsed], bytes, sizeof(uint64_t) * static_cast<size_t>(words));
+        poolUsed += words;
     }
 }
 
 constexpr uint8_t FirstFootless = 171;
-GlyphRows glyphRows[256];
-GlyphRows footlessRows[4];
+GlyphPicture pictures[PictureCount];
 
-void drawRows(const GlyphRows& rows, font::StrokeList list, int16_t x, int16_t y) {
-    if (rows.byStrokes) {
-        drawStrokes(list, x, y);
+void drawPicture(GlyphPicture& picture, font::StrokeList list, int16_t x, int16_t y) {
+    if (!picture.built) build(picture, list);
+    if (picture.drawn && graph::PutMasked(plus(x, picture.left), plus(y, picture.top), picture.rows, picture.words,
+                                          &maskPool[picture.first], graph::GetColor()))
         return;
-    }
-    uint16_t colour = graph::GetColor();
-    if (rows.words != 0 &&
-        graph::PutMasked(plus(x, rows.left), plus(y, rows.top), rows.rows, rows.words, rows.masks, colour))
-        return;
-    for (uint8_t i = 0; i < rows.count; ++i) {
-        const Span& s = rows.spans[i];
-        graph::PutRow(plus(x, s.x1), plus(x, s.x2), plus(y, s.y), colour);
-    }
+    drawStrokes(list, x, y);
 }
 
-// The two ways of drawing a glyph: from its rows, and stroke by stroke.
-struct ByRows {
+// The two ways of drawing a glyph: from its picture, and stroke by stroke.
+struct ByPicture {
     static void glyph(uint8_t code, int16_t x, int16_t y) {
-        GlyphRows& rows = glyphRows[code];
-        font::StrokeList list = font::glyphStrokes(code);
-        if (!rows.built) build(rows, list);
-        drawRows(rows, list, x, y);
+        drawPicture(pictures[code], font::glyphStrokes(code), x, y);
     }
     static void footless(uint8_t code, int16_t x, int16_t y) {
         if (code < FirstFootless || code >= FirstFootless + 4) {
             glyph(code, x, y);
             return;
         }
-        GlyphRows& rows = footlessRows[code - FirstFootless];
-        font::StrokeList list = font::footlessStrokes(code);
-        if (!rows.built) build(rows, list);
-        drawRows(rows, list, x, y);
+        drawPicture(pictures[256 + code - FirstFootless], font::footlessStrokes(code), x, y);
     }
 };
 
@@ -367,7 +335,7 @@ void drawTextWith(int16_t x, int16_t y, TextView text) {
 }  // namespace
 
 void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
-    drawGlyphWith<ByRows>(code, previousCode, x, y);
+    drawGlyphWith<ByPicture>(code, previousCode, x, y);
 }
 
 int16_t centreX(int16_t n) { return static_cast<int16_t>(320 - 4 * n); }
@@ -379,6 +347,6 @@ int16_t textCentreX(TextView text) {
     return centreX(static_cast<int16_t>(n));
 }
 
-void drawText(int16_t x, int16_t y, TextView text) { drawTextWith<ByRows>(x, y, text); }
+void drawText(int16_t x, int16_t y, TextView text) { drawTextWith<ByPicture>(x, y, text); }
 
 void drawTextByStrokes(int16_t x, int16_t y, TextView text) { drawTextWith<ByStrokes>(x, y, text); }

@@ -597,7 +597,7 @@ TEST_F(FontScreen, NoMarkTouchesItsLetter) {
     }
 }
 
-// ---- the rows drawText keeps of each glyph against its strokes ----------------
+// ---- the pictures drawText keeps of the glyphs against their strokes -----------
 
 // Every text below drawn both ways, each on a page of its own, must leave the
 // two pages alike everywhere near the pen: with every code alone, the marks
@@ -631,7 +631,7 @@ struct Window {
     bool clip;
 };
 
-void expectRowsDrawAsStrokes(const Window& w) {
+void expectPicturesDrawAsStrokes(const Window& w) {
     const int maxX = graph::GetMaxX();
     const int maxY = graph::GetMaxY();
     const int x1 = w.corner ? maxX - 63 : 200;
@@ -701,10 +701,10 @@ const Window windows[] = {
     {"unclipped at the page's corner", true, false},
 };
 
-TEST_F(FontScreen, RowsDrawEachTextAsItsStrokes) {
-    for (const Window& w : windows) expectRowsDrawAsStrokes(w);
+TEST_F(FontScreen, PicturesDrawEachTextAsItsStrokes) {
+    for (const Window& w : windows) expectPicturesDrawAsStrokes(w);
 }
 
-TEST_F(MonoScreen, RowsDrawEachTextAsItsStrokes) {
-    for (const Window& w : windows) expectRowsDrawAsStrokes(w);
+TEST_F(MonoScreen, PicturesDrawEachTextAsItsStrokes) {
+    for (const Window& w : windows) expectPicturesDrawAsStrokes(w);
 }
