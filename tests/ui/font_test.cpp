@@ -681,8 +681,9 @@ void expectPicturesDrawAsStrokes(const Window& w) {
     for (size_t i = 0; i < texts.size(); ++i) {
         const std::vector<uint8_t>& text = texts[i];
         // In the middle of the window, alone codes in every colour.
-        for (uint16_t colour = 0; colour < (text.size() == 1 ? 16 : 1); ++colour)
-            drawBoth(text, 28, 28, text.size() == 1 ? colour : static_cast<uint16_t>(i % 15 + 1));
+        const int colours = text.size() == 1 ? 16 : 1;
+        for (int colour = 0; colour < colours; ++colour)
+            drawBoth(text, 28, 28, static_cast<uint16_t>(text.size() == 1 ? colour : static_cast<int>(i % 15) + 1));
         if (text.size() > 2) continue;
         // Across each edge of the window, a pixel at a time.
         for (int d = -20; d <= 20; ++d) {
