@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace graph {
 
@@ -71,6 +72,13 @@ void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void FillPoly(uint16_t numPoints, const PointType* points);
 inline void PutPixel(int16_t x, int16_t y, uint16_t colour);
+// PutPixel over columns x1..x2 of row y (nothing when x2 < x1), in one go.
+inline void PutRow(int16_t x1, int16_t x2, int16_t y, uint16_t colour);
+// A small picture in one colour: rows of words of 8 byte masks, the pixel
+// under each 0xFF byte of a word put, the rest left, from (x, y) on.  Puts
+// nothing and answers false unless the whole rectangle lies inside the
+// clipping area (draw it some other way then).
+inline bool PutMasked(int16_t x, int16_t y, int rows, int words, const uint64_t* masks, uint16_t colour);
 uint16_t GetPixel(int16_t x, int16_t y);
 
 uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -160,6 +168,39 @@ inline void PutPixel(int16_t x, int16_t y, uint16_t colour) {
         return;
     s.origin[static_cast<std::ptrdiff_t>(y) * s.width + x] = static_cast<detail::Pixel>(s.inks[colour & 15u]);
     if (s.drawsVisible) s.visibleDrawn = true;
+}
+
+inline void PutRow(int16_t x1, int16_t x2, int16_t y, uint16_t colour) {
+    detail::State& s = detail::state;
+    if (s.origin == nullptr || static_cast<unsigned>(y - s.clipTop) > s.clipHeight) return;
+    const int right = s.clipLeft + static_cast<int>(s.clipWidth);
+    const int from = x1 > s.clipLeft ? x1 : s.clipLeft;
+    const int to = x2 < right ? x2 : right;
+    if (from > to) return;
+    detail::Pixel* row = s.origin + static_cast<std::ptrdiff_t>(y) * s.width;
+    const auto ink = static_cast<detail::Pixel>(s.inks[colour & 15u]);
+    for (int x = from; x <= to; ++x) row[x] = ink;
+    if (s.drawsVisible) s.visibleDrawn = true;
+}
+
+inline bool PutMasked(int16_t x, int16_t y, int rows, int words, const uint64_t* masks, uint16_t colour) {
+    detail::State& s = detail::state;
+    if (s.origin == nullptr || x < s.clipLeft || y < s.clipTop || x + 8 * words - 1 > s.clipLeft + int(s.clipWidth) ||
+        y + rows - 1 > s.clipTop + int(s.clipHeight))
+        return false;
+    const uint64_t ink = uint64_t{s.inks[colour & 15u]} * 0x0101010101010101u;
+    detail::Pixel* row = s.origin + static_cast<std::ptrdiff_t>(y) * s.width + x;
+    for (int r = 0; r < rows; ++r, row += s.width) {
+        for (int w = 0; w < words; ++w) {
+            const uint64_t mask = *masks++;
+            uint64_t pixels;
+            std::memcpy(&pixels, row + 8 * w, sizeof pixels);
+            pixels = (pixels & ~mask) | (ink & mask);
+            std::memcpy(row + 8 * w, &pixels, sizeof pixels);
+        }
+    }
+    if (s.drawsVisible && rows > 0) s.visibleDrawn = true;
+    return true;
 }
 
 }  // namespace graph

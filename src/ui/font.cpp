@@ -1,5 +1,8 @@
 #include "ui/font.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "graph.h"
 #include "ui/display.h"
 #include "ui/glyphs.h"
@@ -43,6 +46,129 @@ void drawStrokes(font::StrokeList list, int16_t x, int16_t y) {
         }
     }
 }
+
+// ---- glyphs as pictures -------------------------------------------------------
+//
+// Walking a glyph's strokes costs a call and a clip per stroke, and the
+// strokes overlap; drawn in one colour, a glyph is only its set of pixels.
+// So each glyph is turned once, at its first use, into a small picture of
+// byte masks, put in one go wherever it lies inside the clipping area; near
+// an edge it is drawn by its strokes.
+
+// The pixels of one glyph on a grid of 64 x 64 around the pen.
+struct Grid {
+    static constexpr int Origin = 32;
+    uint64_t rows[64] = {};
+    bool outside = false;
+
+    void set(int x, int y) {
+        x += Origin;
+        y += Origin;
+        if (x < 0 || x > 63 || y < 0 || y > 63) {
+            outside = true;
+            return;
+        }
+        rows[y] |= uint64_t{1} << x;
+    }
+    void add(font::StrokeList list, int x, int y) {
+        for (uint16_t i = 0; i < list.count; ++i) {
+            const font::Stroke& s = list.strokes[i];
+            switch (s.kind) {
+                case font::StrokeKind::HRun:
+                    for (int c = s.a; c <= s.b; ++c) set(x + c, y + s.c);
+                    break;
+                case font::StrokeKind::VRun:
+                    for (int r = s.b; r <= s.c; ++r) set(x + s.a, y + r);
+                    break;
+                case font::StrokeKind::Pixel: set(x + s.a, y + s.b); break;
+                case font::StrokeKind::Group:
+                    add(font::groupStrokes(static_cast<uint8_t>(s.a)), x + s.b, y + s.c);
+                    break;
+            }
+        }
+    }
+};
+
+struct GlyphPicture {
+    bool built = false;
+    bool drawn = false;  // a picture to put: else (blank, or too big) the strokes
+    int8_t left = 0, top = 0;
+    uint8_t rows = 0, words = 0;  // as graph::PutMasked takes them
+    uint16_t first = 0;           // its masks in the pool
+};
+
+// The masks of the glyphs built so far, one after another, so that a start
+// touches only as much of it as the glyphs it draws need.
+constexpr int MaxRows = 32;
+constexpr int PictureCount = 256 + 4;
+uint64_t maskPool[PictureCount * MaxRows * 2];
+int poolUsed = 0;
+
+void build(GlyphPicture& out, font::StrokeList list) {
+    out.built = true;
+    Grid grid;
+    grid.add(list, 0, 0);
+    int left = 64, right = -1, top = 64, bottom = -1;
+    for (int y = 0; y < 64; ++y) {
+        const uint64_t bits = grid.rows[y];
+        if (bits == 0) continue;
+        top = std::min(top, y);
+        bottom = y;
+        int lowest = 0;
+        while (((bits >> lowest) & 1u) == 0) ++lowest;
+        int highest = 63;
+        while (((bits >> highest) & 1u) == 0) --highest;
+        left = std::min(left, lowest);
+        right = std::max(right, highest);
+    }
+    if (grid.outside || bottom < 0) return;
+    const int words = (right - left) / 8 + 1;
+    const int rows = bottom - top + 1;
+    if (words > 2 || rows > MaxRows) return;
+    out.drawn = true;
+    out.left = static_cast<int8_t>(left - Grid::Origin);
+    out.top = static_cast<int8_t>(top - Grid::Origin);
+    out.rows = static_cast<uint8_t>(rows);
+    out.words = static_cast<uint8_t>(words);
+    out.first = static_cast<uint16_t>(poolUsed);
+    for (int r = 0; r < rows; ++r) {
+        const uint64_t bits = grid.rows[top + r] >> left;
+        uint8_t bytes[16] = {};
+        for (int c = 0; c < 8 * words; ++c) bytes[c] = ((bits >> c) & 1u) != 0 ? 0xFF : 0;
+        std::memcpy(&maskPool[poolUsed], bytes, sizeof(uint64_t) * static_cast<size_t>(words));
+        poolUsed += words;
+    }
+}
+
+constexpr uint8_t FirstFootless = 171;
+GlyphPicture pictures[PictureCount];
+
+void drawPicture(GlyphPicture& picture, font::StrokeList list, int16_t x, int16_t y) {
+    if (!picture.built) build(picture, list);
+    if (picture.drawn && graph::PutMasked(plus(x, picture.left), plus(y, picture.top), picture.rows, picture.words,
+                                          &maskPool[picture.first], graph::GetColor()))
+        return;
+    drawStrokes(list, x, y);
+}
+
+// The two ways of drawing a glyph: from its picture, and stroke by stroke.
+struct ByPicture {
+    static void glyph(uint8_t code, int16_t x, int16_t y) {
+        drawPicture(pictures[code], font::glyphStrokes(code), x, y);
+    }
+    static void footless(uint8_t code, int16_t x, int16_t y) {
+        if (code < FirstFootless || code >= FirstFootless + 4) {
+            glyph(code, x, y);
+            return;
+        }
+        drawPicture(pictures[256 + code - FirstFootless], font::footlessStrokes(code), x, y);
+    }
+};
+
+struct ByStrokes {
+    static void glyph(uint8_t code, int16_t x, int16_t y) { drawStrokes(font::glyphStrokes(code), x, y); }
+    static void footless(uint8_t code, int16_t x, int16_t y) { drawStrokes(font::footlessStrokes(code), x, y); }
+};
 
 }  // namespace
 
@@ -95,10 +221,7 @@ GlyphPixels footlessPixels(uint8_t code) {
 
 void plotPixel(int16_t x, int16_t y) { graph::PutPixel(x, y, graph::GetColor()); }
 
-void hRun(int16_t x1, int16_t x2, int16_t y) {
-    uint16_t colour = graph::GetColor();
-    for (int x = x1; x <= x2; ++x) graph::PutPixel(static_cast<int16_t>(x), y, colour);
-}
+void hRun(int16_t x1, int16_t x2, int16_t y) { graph::PutRow(x1, x2, y, graph::GetColor()); }
 
 void vRun(int16_t x, int16_t y1, int16_t y2) {
     uint16_t colour = graph::GetColor();
@@ -109,7 +232,10 @@ void drawCursorBlock(int16_t x, int16_t y, bool full) {
     for (int row = full ? 3 : 10; row <= 11; ++row) hRun(plus(x, 1), plus(x, 7), plus(y, row));
 }
 
-void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
+namespace {
+
+template <typename Draw>
+void drawGlyphWith(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
     using font::GlyphClass;
     GlyphClass cls = font::glyphClass(code);
     switch (cls) {
@@ -117,11 +243,11 @@ void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
         case GlyphClass::NoGlyph: return;
         case GlyphClass::Ascii:
         case GlyphClass::Upper:
-        case GlyphClass::National: drawStrokes(font::glyphStrokes(code), x, y); return;
+        case GlyphClass::National: Draw::glyph(code, x, y); return;
         case GlyphClass::UnderlineMark:
         case GlyphClass::Mark:
             x = plus(x, -8);
-            drawStrokes(font::glyphStrokes(code), x, y);
+            Draw::glyph(code, x, y);
             return;
         case GlyphClass::StackingMark: {
             // Over a sara am the mark goes above its ring, which stands over
@@ -135,7 +261,7 @@ void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
                 y = plus(y, -5);
             }
             x = plus(x, -8);
-            drawStrokes(font::glyphStrokes(code), x, y);
+            Draw::glyph(code, x, y);
             if (afterSaraAm) {
                 y = plus(y, 5);
                 x = plus(x, 8);
@@ -147,16 +273,8 @@ void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
     }
 }
 
-int16_t centreX(int16_t n) { return static_cast<int16_t>(320 - 4 * n); }
-
-int16_t textCentreX(TextView text) {
-    int n = 0;
-    uint16_t length = text.length < MaxTextCodes ? text.length : MaxTextCodes;
-    for (uint16_t i = 0; i < length; ++i) n += font::isMeasured(text[i]) ? 1 : 0;
-    return centreX(static_cast<int16_t>(n));
-}
-
-void drawText(int16_t x, int16_t y, TextView text) {
+template <typename Draw>
+void drawTextWith(int16_t x, int16_t y, TextView text) {
     uint8_t codes[MaxTextCodes];
     uint16_t length = text.length < MaxTextCodes ? text.length : MaxTextCodes;
     for (uint16_t i = 0; i < length; ++i) codes[i] = text[i];
@@ -195,7 +313,7 @@ void drawText(int16_t x, int16_t y, TextView text) {
             bool overLowerVowel = false;
             for (uint16_t j = i + 1; j < count && isMark(drawn[j]); ++j) overLowerVowel |= isLowerMark(drawn[j]);
             if (overLowerVowel && hasFootlessForm(code)) {
-                drawStrokes(font::footlessStrokes(code), x, y);
+                Draw::footless(code, x, y);
                 x = plus(x, 8);
                 previous = code;
                 continue;
@@ -207,9 +325,28 @@ void drawText(int16_t x, int16_t y, TextView text) {
         }
         x = plus(x, dx);
         y = plus(y, dy);
-        drawGlyph(code, previous, x, y);
+        drawGlyphWith<Draw>(code, previous, x, y);
         x = plus(x, 8 - dx);
         y = plus(y, -dy);
         previous = code;
     }
 }
+
+}  // namespace
+
+void drawGlyph(uint8_t code, uint8_t previousCode, int16_t& x, int16_t& y) {
+    drawGlyphWith<ByPicture>(code, previousCode, x, y);
+}
+
+int16_t centreX(int16_t n) { return static_cast<int16_t>(320 - 4 * n); }
+
+int16_t textCentreX(TextView text) {
+    int n = 0;
+    uint16_t length = text.length < MaxTextCodes ? text.length : MaxTextCodes;
+    for (uint16_t i = 0; i < length; ++i) n += font::isMeasured(text[i]) ? 1 : 0;
+    return centreX(static_cast<int16_t>(n));
+}
+
+void drawText(int16_t x, int16_t y, TextView text) { drawTextWith<ByPicture>(x, y, text); }
+
+void drawTextByStrokes(int16_t x, int16_t y, TextView text) { drawTextWith<ByStrokes>(x, y, text); }

@@ -15,6 +15,10 @@ inline constexpr uint16_t MaxTextCodes = 160;
 // drawn a pixel left, clear of the tall stem, and ญ ฎ ฏ ฐ take their
 // footless form over a lower vowel (which drops a row under ฎ ฏ).
 void drawText(int16_t x, int16_t y, TextView text);
+// The same, every glyph drawn stroke by stroke as the glyph table has it
+// rather than from the picture drawText keeps of each glyph: what those
+// pictures are checked against.
+void drawTextByStrokes(int16_t x, int16_t y, TextView text);
 // One code at the pen; a mark leaves x one cell (8) smaller, y never changes.
 // The caller adds 8 to x after every code.  It knows only the code before,
 // so it draws neither of drawText's two letter-dependent forms.

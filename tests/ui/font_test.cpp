@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -594,4 +595,117 @@ TEST_F(FontScreen, NoMarkTouchesItsLetter) {
             EXPECT_FALSE(touches) << name;
         }
     }
+}
+
+// ---- the pictures drawText keeps of the glyphs against their strokes -----------
+
+// Every text below drawn both ways, each on a page of its own, must leave the
+// two pages alike everywhere near the pen: with every code alone, the marks
+// over letters with their own mark placing, in every colour, and with the
+// glyph cut by each edge of a viewport, of the page and of an unclipped one.
+std::vector<std::vector<uint8_t>> textsToCompare() {
+    std::vector<std::vector<uint8_t>> texts;
+    for (int c = 0; c < 256; ++c) texts.push_back({static_cast<uint8_t>(c)});
+    std::vector<uint8_t> marks;
+    for (int c = 0; c < 256; ++c) {
+        GlyphClass cls = font::glyphClass(static_cast<uint8_t>(c));
+        if (cls == GlyphClass::Mark || cls == GlyphClass::StackingMark || cls == GlyphClass::UnderlineMark)
+            marks.push_back(static_cast<uint8_t>(c));
+    }
+    // ป ฝ ฟ ฬ move their upper marks left, ญ ฎ ฏ ฐ go footless over a lower
+    // vowel, ก and ำ are the plain cases.
+    const uint8_t letters[] = {161, 171, 172, 173, 174, 185, 187, 189, 202, 207};
+    for (uint8_t letter : letters)
+        for (uint8_t first : marks) {
+            texts.push_back({letter, first});
+            for (uint8_t second : marks) texts.push_back({letter, first, second});
+        }
+    texts.push_back({19, 161, 173, 216, 185, 232, 19, 65});  // underlined
+    texts.push_back({185, 232, 207, 161});                   // a tone before the sara am
+    return texts;
+}
+
+struct Window {
+    const char* name;
+    bool corner;  // the 64 x 64 at the page's lower right, else one inside
+    bool clip;
+};
+
+void expectPicturesDrawAsStrokes(const Window& w) {
+    const int maxX = graph::GetMaxX();
+    const int maxY = graph::GetMaxY();
+    const int x1 = w.corner ? maxX - 63 : 200;
+    const int y1 = w.corner ? maxY - 63 : 100;
+    auto viewport = [&] {
+        graph::SetViewPort(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x1 + 63),
+                           static_cast<int16_t>(y1 + 63), w.clip);
+    };
+    for (uint16_t page = 0; page < 2; ++page) {
+        graph::SetActivePage(page);
+        graph::SetViewPort(0, 0, static_cast<int16_t>(maxX), static_cast<int16_t>(maxY), true);
+        graph::ClearViewPort();
+    }
+    // Both pages are blank again around the pen after each comparison.
+    auto compareAndWipe = [&](int penX, int penY, const std::string& what) {
+        const int left = std::max(0, x1 + penX - 24), right = std::min(maxX, x1 + penX + 24);
+        const int top = std::max(0, y1 + penY - 24), bottom = std::min(maxY, y1 + penY + 24);
+        const auto* pages = reinterpret_cast<const uint8_t*>(graph::detail::pageMemory);
+        const size_t pageSize = sizeof graph::detail::pageMemory[0];
+        const auto at = [&](int y) { return static_cast<size_t>(y) * static_cast<size_t>(maxX + 1) + left; };
+        bool alike = true;
+        for (int y = top; y <= bottom && alike; ++y)
+            alike = std::memcmp(pages + at(y), pages + pageSize + at(y), static_cast<size_t>(right - left + 1)) == 0;
+        EXPECT_TRUE(alike) << w.name << ": " << what << " at (" << penX << ", " << penY << ")";
+        for (uint16_t page = 0; page < 2; ++page) {
+            graph::SetActivePage(page);
+            graph::SetViewPort(0, 0, static_cast<int16_t>(maxX), static_cast<int16_t>(maxY), true);
+            graph::SetFillStyle(graph::EmptyFill, 0);
+            graph::Bar(static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                       static_cast<int16_t>(bottom));
+        }
+    };
+    auto drawBoth = [&](const std::vector<uint8_t>& text, int penX, int penY, uint16_t colour) {
+        for (uint16_t page = 0; page < 2; ++page) {
+            graph::SetActivePage(page);
+            viewport();
+            graph::SetColor(colour);
+            (page == 0 ? drawText : drawTextByStrokes)(static_cast<int16_t>(penX), static_cast<int16_t>(penY),
+                                                       codes(text));
+        }
+        std::string what = "colour " + std::to_string(colour) + " codes";
+        for (uint8_t c : text) what += " " + std::to_string(c);
+        compareAndWipe(penX, penY, what);
+    };
+
+    const std::vector<std::vector<uint8_t>> texts = textsToCompare();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::vector<uint8_t>& text = texts[i];
+        // In the middle of the window, alone codes in every colour.
+        const int colours = text.size() == 1 ? 16 : 1;
+        for (int colour = 0; colour < colours; ++colour)
+            drawBoth(text, 28, 28, static_cast<uint16_t>(text.size() == 1 ? colour : static_cast<int>(i % 15) + 1));
+        if (text.size() > 2) continue;
+        // Across each edge of the window, a pixel at a time.
+        for (int d = -20; d <= 20; ++d) {
+            auto colour = static_cast<uint16_t>((i + static_cast<size_t>(d + 20)) % 15 + 1);
+            drawBoth(text, d, 28, colour);
+            drawBoth(text, 63 + d, 28, colour);
+            drawBoth(text, 28, d, colour);
+            drawBoth(text, 28, 63 + d, colour);
+        }
+    }
+}
+
+const Window windows[] = {
+    {"clipped inside the page", false, true},
+    {"clipped at the page's corner", true, true},
+    {"unclipped at the page's corner", true, false},
+};
+
+TEST_F(FontScreen, PicturesDrawEachTextAsItsStrokes) {
+    for (const Window& w : windows) expectPicturesDrawAsStrokes(w);
+}
+
+TEST_F(MonoScreen, PicturesDrawEachTextAsItsStrokes) {
+    for (const Window& w : windows) expectPicturesDrawAsStrokes(w);
 }
