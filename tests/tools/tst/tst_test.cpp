@@ -25,6 +25,25 @@ std::string bytes(std::initializer_list<int> codes) {
     return s;
 }
 
+// A shipped source encoded as the build encodes it, written to `encoded` and
+// read by the program's loader: its records' count, 0 when it did not encode
+// or load (each said as a failure), and its codes.
+int16_t encodeAndLoad(const fs::path& source, const fs::path& encoded, std::string& codes) {
+    tst::Fault fault;
+    codes.clear();
+    if (!tst::encodeText(readFile(source), codes, fault)) {
+        ADD_FAILURE() << tst::faultMessage(fault);
+        return 0;
+    }
+    writeFile(encoded, codes);
+    dos::File file;
+    dos::assign(file, encoded.c_str());
+    testFileEmpty = false;
+    const int16_t count = loadTestFile(file);
+    EXPECT_FALSE(testFileEmpty);
+    return testFileEmpty ? 0 : count;
+}
+
 }  // namespace
 
 TEST(Encode, CodesAndLineEnds) {
@@ -176,16 +195,8 @@ TEST(SampleTests, LoadWithRightKeysAndLinesThatFit) {
         SCOPED_TRACE(name);
         ++files;
         std::string codes;
-        tst::Fault fault;
-        ASSERT_TRUE(tst::encodeText(readFile(entry.path()), codes, fault)) << tst::faultMessage(fault);
-        fs::path encoded = dir / name.substr(0, name.size() - 4);
-        writeFile(encoded, codes);
-
-        dos::File file;
-        dos::assign(file, encoded.c_str());
-        testFileEmpty = false;
-        int16_t count = loadTestFile(file);
-        ASSERT_FALSE(testFileEmpty);
+        const int16_t count = encodeAndLoad(entry.path(), dir / name.substr(0, name.size() - 4), codes);
+        ASSERT_GT(count, 0);
         EXPECT_GE(count, 10);
         // Every record whole: ten lines a question, nothing after the last key.
         EXPECT_EQ(static_cast<std::size_t>(std::count(codes.begin(), codes.end(), '\n')), 10u * count);
@@ -214,15 +225,7 @@ TEST(SampleTests, HelpPagesLoadWholeWithLinesThatFit) {
     const fs::path source = fs::path(KHOSOP_SOURCE_DIR) / "data" / "source" / "HELP.TXT.txt";
     const fs::path encoded = scratchDir("tst_help_sample") / "HELP.TXT";
     std::string codes;
-    tst::Fault fault;
-    ASSERT_TRUE(tst::encodeText(readFile(source), codes, fault)) << tst::faultMessage(fault);
-    writeFile(encoded, codes);
-
-    dos::File file;
-    dos::assign(file, encoded.c_str());
-    testFileEmpty = false;
-    int16_t pages = loadTestFile(file);
-    ASSERT_FALSE(testFileEmpty);
+    const int16_t pages = encodeAndLoad(source, encoded, codes);
     ASSERT_GT(pages, 0);
     EXPECT_EQ(static_cast<std::size_t>(std::count(codes.begin(), codes.end(), '\n')), 10u * pages);
     for (int p = 1; p <= pages; ++p) {
