@@ -221,6 +221,21 @@ void readBlock(File& file, void* buffer, std::size_t n, Check check) {
     std::size_t got = std::min(n, file.bufferFill - file.bufferPos);
     std::memcpy(out, file.buffer + file.bufferPos, got);
     file.bufferPos += got;
+    // A block smaller than the buffer comes through the buffer, so that a
+    // file read in small records (a picture's rows) costs a disk read per
+    // buffer, not per record; a larger one is read straight into place.
+    if (got < n && n - got < sizeof file.buffer && !file.atEnd) {
+        const ssize_t more = readRetrying(file.handle, file.buffer, sizeof file.buffer);
+        if (more < 0) {
+            failErrno(errno, internal::IoKind::Read, check, "read", file);
+            return;
+        }
+        if (more == 0) file.atEnd = true;
+        file.bufferFill = static_cast<std::size_t>(more);
+        file.bufferPos = std::min(n - got, file.bufferFill);
+        std::memcpy(out + got, file.buffer, file.bufferPos);
+        got += file.bufferPos;
+    }
     while (got < n && !file.atEnd) {
         ssize_t more = readRetrying(file.handle, out + got, n - got);
         if (more < 0) {

@@ -7,14 +7,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace graph {
 
 detail::State detail::state;
-detail::Pixel detail::pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
+alignas(4096) detail::Pixel detail::pageMemory[PageCount][MaxScreenWidth * MaxScreenHeight];
 
 namespace {
 
@@ -33,6 +38,23 @@ uint8_t ink(unsigned colour) {
 uint8_t fillInk() { return s.fillPattern == EmptyFill ? 0 : ink(s.fillColour); }
 
 uint8_t* pageBytes(int page) { return reinterpret_cast<uint8_t*>(pageMemory[page]); }
+
+// Blanks the part of each page the mode uses.  The memory is asked for in one
+// go first: left to fault in as it is cleared, the first start would trap
+// into the kernel once for each of the hundred-odd memory pages.
+void blankPages(std::size_t bytes) {
+    for (int page = 0; page < PageCount; ++page) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        constexpr std::size_t Granule = 4096;
+        uint8_t* const first = pageBytes(page);
+        const std::size_t before = reinterpret_cast<std::uintptr_t>(first) & (Granule - 1);
+        const std::size_t length = (before + bytes + Granule - 1) & ~(Granule - 1);
+        // Only a speed-up: an older kernel refuses it and the clear below faults the memory in.
+        (void)madvise(first - before, length, MADV_POPULATE_WRITE);
+#endif
+        std::memset(pageBytes(page), 0, bytes);
+    }
+}
 
 uint8_t* activeRow(int y) { return pageBytes(s.active) + static_cast<std::ptrdiff_t>(y) * s.width; }
 
@@ -313,7 +335,7 @@ void InitGraph(int16_t& driver, int16_t& mode, const char* driverPath) {
     s.mono = mono;
     s.width = mono ? 720 : 640;
     s.height = mono ? 348 : 350;
-    std::memset(pageMemory, 0, sizeof pageMemory);
+    blankPages(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
     s.active = s.visual = 0;
     s.view = {0, 0, s.width - 1, s.height - 1};
     s.clip = true;

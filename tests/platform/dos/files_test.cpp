@@ -185,13 +185,25 @@ TEST_F(DosTest, BytesAndBlocksReadTheFileInOrderAcrossTheBuffer) {
     std::vector<char> block(dos::FileBufferSize + 200);
     dos::readBlock(f, block.data(), block.size());  // part from the buffer, part from the file
     got.append(block.data(), block.size());
+    // Small records, as a picture's rows are read, with bytes between them:
+    // through the buffer, across its refills.
+    char record[134];
+    int records = 0;
+    while (size - got.size() > 2 * sizeof record) {
+        dos::readBlock(f, record, sizeof record);
+        ++records;
+        got.append(record, sizeof record);
+        ASSERT_TRUE(dos::readByte(f, b));
+        got += static_cast<char>(b);
+    }
     got += readAll(f);
     EXPECT_EQ(dos::ioResult(), 0);
     EXPECT_EQ(got, data);
     EXPECT_FALSE(dos::readByte(f, b));
     dos::close(f);
-    // Planned faults are looked for where the disk is read, not at every byte.
-    EXPECT_LT(fake->faultLookups, 10);
+    // Planned faults are looked for once a block, as DOS's block read was one
+    // call, and where the disk is read, not at every byte.
+    EXPECT_LT(fake->faultLookups - records, 10);
 }
 
 // A pipe, a directory or a link by the name: refused at once with access
