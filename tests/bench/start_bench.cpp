@@ -1,6 +1,7 @@
 // A whole headless run of the program against starting /bin/true, each the
 // time from the spawn to the end of the process: the title, a test of 50
-// questions answered through the key script, and its report.
+// questions answered through the key script, and its report.  Beside it, the
+// least C++ program, linked as the program is, against the same.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -76,6 +77,15 @@ void BM_RunHeadless50(benchmark::State& state) {
     state.SetLabel("vs BM_RunTrue");
 }
 BENCHMARK(BM_RunHeadless50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A C++ program that does nothing, linked with the libraries the program
+// links: what the dynamic loader and the C++ library cost any such start.
+void BM_RunLeastCxx(benchmark::State& state) {
+    for (auto _ : state)
+        if (run(KHOSOP_LEAST_CXX, {}) != 0) state.SkipWithError("the least C++ program did not end well");
+    state.SetLabel("vs BM_RunTrue");
+}
+BENCHMARK(BM_RunLeastCxx)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RunTrue(benchmark::State& state) {
     for (auto _ : state)
