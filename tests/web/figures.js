@@ -49,21 +49,24 @@ async function cpuOver(browser, seconds) {
 
 // Notes, from the page itself, when each new frame first reaches an
 // animation frame: the rendering step that puts the drawn canvas on the screen.
+// Until stopAnimationFrames: a page that asks for every animation frame
+// renders sixty times a second, which would be measured as the page's own CPU.
 function watchAnimationFrames(page) {
   return page.evaluate(() => {
     let seen = window.khosopState.frames;
-    window.khosopShown = { frames: seen, at: 0 };
+    window.khosopShown = { frames: seen, at: 0, stop: false };
     const tick = () => {
       const f = window.khosopState.frames;
       if (f !== seen) {
         seen = f;
-        window.khosopShown = { frames: f, at: performance.now() };
+        window.khosopShown = { frames: f, at: performance.now(), stop: window.khosopShown.stop };
       }
-      requestAnimationFrame(tick);
+      if (!window.khosopShown.stop) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
   });
 }
+const stopAnimationFrames = (page) => page.evaluate(() => { window.khosopShown.stop = true; });
 
 // One run in a context of its own: a blank page's CPU first, then the page.
 async function oneRun(browser, served) {
@@ -118,9 +121,13 @@ async function oneRun(browser, served) {
   r.keyShown = median(shown);
   r.keyShownMax = Math.max(...shown);
 
-  // CPU at the menu (against the blank page measured first).
+  // CPU at the menu (against the blank page measured first), the page left
+  // to itself: the clock's frame a second.
+  await stopAnimationFrames(page);
   await sleep(3000);
+  const framesBefore = await page.evaluate(() => window.khosopState.frames);
   r.menuCpu = await cpuOver(browser, 20);
+  r.menuFrames = await page.evaluate(() => window.khosopState.frames) - framesBefore;
   await context.close();
   return r;
 }
@@ -174,8 +181,10 @@ async function oneRun(browser, served) {
              `the run's max ${spread(each('keyDrawnMax'))} ms`);
     out.push(`key to the next animation frame (median of 20 keys a run): ${spread(each('keyShown'))} ms; ` +
              `the run's max ${spread(each('keyShownMax'))} ms`);
+    const cpuRatio = median(each('menuCpu')) / median(each('blankCpu'));
     out.push(`CPU of the browser's processes over 20 s, % of a core: at the menu ${spread(each('menuCpu'))}; ` +
-             `blank page ${spread(each('blankCpu'))}`);
+             `blank page ${spread(each('blankCpu'))}; the menu's median ${fmt(cpuRatio)} x the blank page's; ` +
+             `frames drawn meanwhile ${spread(each('menuFrames'))}`);
   } finally {
     await browser.close();
     served.server.close();

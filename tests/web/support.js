@@ -61,8 +61,10 @@ process.on('exit', () => {
 
 // ---- the page ------------------------------------------------------------------
 
-async function openPage(context, url) {
+// beforeLoad: a function run in the page before its own scripts.
+async function openPage(context, url, { beforeLoad } = {}) {
   const page = await context.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   // Every wait of the page's, its loading too, is a guard against a hang
   // only: a minute, which a busy machine does not use up.
   page.setDefaultTimeout(60000);

@@ -316,6 +316,129 @@ test('the picture is the window host\'s: the largest 4:3 box, the page enlarged 
   }
 });
 
+// Run in the page before its own script: notes each call that draws on a
+// canvas (the visible one, or one outside the document: the page's own
+// page), and compares the visible canvas with a whole redraw of the page it
+// is drawn from, made afresh as a new size draws it.
+function watchDrawing() {
+  const drawn = [];
+  let pageCanvas = null, before = null, quiet = false;
+  const proto = CanvasRenderingContext2D.prototype;
+  for (const name of ['putImageData', 'drawImage', 'fillRect']) {
+    const call = proto[name];
+    proto[name] = function (...a) {
+      if (!quiet) {
+        const visible = this.canvas.id === 'canvas';
+        if (visible && name === 'drawImage') pageCanvas = a[0];
+        drawn.push({ name, visible, image: name === 'fillRect' ? null : [a[0].width, a[0].height],
+          at: a.slice(name === 'fillRect' ? 0 : 1) });
+      }
+      return call.apply(this, a);
+    };
+  }
+  const pixelsOf = (c) => c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  window.khosopDrawing = {
+    // Forgets the calls so far and keeps the visible canvas as it is.
+    mark() {
+      drawn.length = 0;
+      before = pixelsOf(document.getElementById('canvas'));
+      return window.khosopState.frames;
+    },
+    // The calls since the mark; how many visible pixels changed outside
+    // the rectangles drawn; how many differ from a whole redraw.
+    since() {
+      quiet = true;
+      const canvas = document.getElementById('canvas');
+      const now = pixelsOf(canvas);
+      const rects = drawn.filter((d) => d.visible).map((d) => (d.at.length === 8 ? d.at.slice(4) : d.at));
+      let outside = 0;
+      for (let i = 0; before.length === now.length && i < now.length; i += 4) {
+        if (now[i] === before[i] && now[i + 1] === before[i + 1] && now[i + 2] === before[i + 2]) continue;
+        const x = (i / 4) % canvas.width, y = Math.floor(i / 4 / canvas.width);
+        if (!rects.some(([rx, ry, rw, rh]) => x >= rx && x < rx + rw && y >= ry && y < ry + rh)) outside += 1;
+      }
+      const fresh = document.createElement('canvas');
+      fresh.width = canvas.width;
+      fresh.height = canvas.height;
+      const c = fresh.getContext('2d', { alpha: false });
+      c.fillStyle = '#000';
+      c.fillRect(0, 0, fresh.width, fresh.height);
+      c.imageSmoothingEnabled = false;
+      c.drawImage(pageCanvas, 0, 0, fresh.width, fresh.height);
+      const whole = pixelsOf(fresh);
+      let unlike = 0;
+      for (let i = 0; i < now.length; i += 4)
+        if (now[i] !== whole[i] || now[i + 1] !== whole[i + 1] || now[i + 2] !== whole[i + 2]) unlike += 1;
+      quiet = false;
+      return { drawn: drawn.slice(), outside, unlike, frames: window.khosopState.frames,
+        scale: [canvas.width / pageCanvas.width, canvas.height / pageCanvas.height],
+        page: [pageCanvas.width, pageCanvas.height], box: window.khosopState.frameBox };
+    },
+  };
+}
+
+test('a frame draws only the box of what changed, and the canvas stays what a whole redraw gives: menu moves, ' +
+     'the clock, a question, a new size (both adapters)', async () => {
+  // [what, keys (none: the clock's next second), the most of the page one
+  // frame may draw (null: any).  A move at the menu changes the row of its
+  // items and the words about the item at the bottom: one box around both.]
+  const steps = [
+    ['the clock', [], 0.02],
+    ['Right at the menu', ['Right'], 0.75],
+    ['Left at the menu', ['Left'], 0.75],
+    ['Right again', ['Right'], 0.75],
+    ['a test chosen and its first question', ['Enter', 'm', 'a', 't', 'h', 'Enter', 'Enter'], null],
+    ['another answer', ['Right'], 0.02],
+    ['a new size', 'resize', null],
+  ];
+  for (const adapter of ['vga', 'hercules']) {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await s.openPage(context, served.url + 'index.html?adapter=' + adapter, { beforeLoad: watchDrawing });
+      await s.start(page);
+      for (const [what, keys, most] of steps) {
+        const name = adapter + ', ' + what;
+        const frames = await page.evaluate(() => window.khosopDrawing.mark());
+        if (keys === 'resize') {
+          await page.setViewport({ width: 1000, height: 500 });
+          await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        } else if (keys.length === 0) {
+          await page.waitForFunction((n) => window.khosopState.frames > n, {}, frames);
+        } else {
+          for (const key of keys) await s.press(page, key);
+        }
+        const r = await page.evaluate(() => window.khosopDrawing.since());
+        const calls = JSON.stringify(r.drawn);
+        assert.strictEqual(r.unlike, 0, name + ': pixels unlike a whole redraw');
+        assert.strictEqual(r.outside, 0, name + ': pixels changed outside what was drawn');
+        if (keys === 'resize') {
+          assert.ok(r.drawn.some((d) => d.visible && d.name === 'fillRect'), name + ': drawn whole: ' + calls);
+          continue;
+        }
+        assert.ok(r.frames > frames, name + ': a frame came');
+        if (most === null) continue;
+        const [sx, sy] = r.scale;
+        const visible = r.drawn.filter((d) => d.visible);
+        assert.ok(visible.length > 0 && visible.every((d) => d.name === 'drawImage' && d.at.length === 8), name + ': ' + calls);
+        for (const d of visible) {
+          const [x, y, w, h, dx, dy, dw, dh] = d.at;
+          assert.deepStrictEqual([dx, dy, dw, dh], [x * sx, y * sy, w * sx, h * sy], name + ': the box enlarged: ' + calls);
+          assert.ok(w * h <= most * r.page[0] * r.page[1], name + ': a small box: ' + calls);
+          // Into the page, just before: that box's pixels, and no more.
+          const put = r.drawn[r.drawn.indexOf(d) - 1];
+          assert.ok(put && put.name === 'putImageData' && !put.visible, name + ': ' + calls);
+          assert.deepStrictEqual([...put.at, ...put.image], [x, y, w, h], name + ': the box put: ' + calls);
+        }
+        const last = visible[visible.length - 1].at;
+        assert.deepStrictEqual(r.box, { x: last[0], y: last[1], width: last[2], height: last[3], whole: false },
+          name + ': the published box');
+      }
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 test('what the program writes into /store stays across a reload, also two writes in quick succession', async () => {
   const context = await browser.createBrowserContext();
   try {

@@ -25,8 +25,11 @@
 // ---- the page's side -----------------------------------------------------------
 
 // clang-format off
-EM_JS(void, page_present, (const uint32_t* rgba, int width, int height), {
-    Module.page.present(width > 0 ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null, width, height);
+// The box (x, y, w, h) of a page of width x height whose pixels changed, as
+// RGBA rows of w pixels; rgba null when the program shows no page.
+EM_JS(void, page_present, (const uint32_t* rgba, int x, int y, int w, int h, int width, int height), {
+    const box = rgba ? new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4) : null;
+    Module.page.present(box, x, y, w, h, width, height);
 });
 EM_JS(double, page_clock_ms, (), { return performance.now(); });
 // How long until the time of day shows another second.
@@ -100,7 +103,8 @@ private:
 
     std::deque<KeyStroke> keys_;
     window::Shown shown_;
-    std::vector<uint32_t> rgba_;
+    window::KeptPage kept_;       // the page last presented
+    std::vector<uint32_t> rgba_;  // the box presented, as the canvas takes it
     bool waitedSincePoll_ = false;
     bool askedTimeSincePoll_ = false;
     bool idle_ = false;
@@ -115,15 +119,21 @@ private:
     uint32_t hz_ = 0;
 };
 
+// Only what changed since the page last presented is converted and handed
+// over: the box around it (all of the page for the first, or when the
+// adapter, the size or the background colour changed).
 void WebHost::presentIfChanged() {
     if (holdFrames_) return;
     const graph::ScreenView view = graph::visibleScreen();
     if (shown_.matches(view)) return;
     shown_.take(view);
     if (!view.graphicsOn || view.pixels == nullptr || view.width <= 0 || view.height <= 0) {
-        page_present(nullptr, 0, 0);
+        kept_.forget();
+        page_present(nullptr, 0, 0, 0, 0, 0, 0);
         return;
     }
+    const window::Box box = kept_.changedSince(view, false);
+    if (box.w <= 0 || box.h <= 0) return;
     // The window's colours (0x00RRGGBB) as the canvas takes them: R, G, B, A in memory.
     const window::ShownColours colours = window::shownColours(view);
     uint32_t rgba[16];
@@ -131,10 +141,15 @@ void WebHost::presentIfChanged() {
         const uint32_t p = colours.pixel[i];
         rgba[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
     }
-    const std::size_t n = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
-    rgba_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) rgba_[i] = rgba[view.pixels[i] & 15];
-    page_present(rgba_.data(), view.width, view.height);
+    const auto w = static_cast<std::size_t>(box.w);
+    rgba_.resize(w * static_cast<std::size_t>(box.h));
+    for (int y = 0; y < box.h; ++y) {
+        const uint8_t* src = view.pixels + static_cast<std::size_t>(box.y + y) * static_cast<std::size_t>(view.width) +
+                             static_cast<std::size_t>(box.x);
+        uint32_t* dst = rgba_.data() + static_cast<std::size_t>(y) * w;
+        for (std::size_t x = 0; x < w; ++x) dst[x] = rgba[src[x] & 15];
+    }
+    page_present(rgba_.data(), box.x, box.y, box.w, box.h, view.width, view.height);
 }
 
 void WebHost::setIdle(bool idle) {

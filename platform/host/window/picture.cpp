@@ -212,6 +212,18 @@ Box changedArea(const uint8_t* before, const uint8_t* after, int width, int heig
     return {static_cast<int>(left), top, static_cast<int>(right - left) + 1, bottom - top + 1};
 }
 
+Box KeptPage::changedSince(const graph::ScreenView& view, bool everything) {
+    const Box whole{0, 0, view.width, view.height};
+    const auto size = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
+    graph::ScreenView asKept = view;  // the same but for the generation
+    asKept.generation = shown_.generation;
+    const bool same = shown_.matches(asKept) && pixels_.size() == size;
+    const Box area = everything || !same ? whole : changedArea(pixels_.data(), view.pixels, view.width, view.height);
+    pixels_.assign(view.pixels, view.pixels + size);
+    shown_.take(view);
+    return area;
+}
+
 Box fitPicture(int windowWidth, int windowHeight) {
     Box b{};
     // Compare 4:3 in whole numbers; round the shorter side to the nearest pixel.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace host::window {
 
@@ -64,6 +65,22 @@ Box fitPicture(int windowWidth, int windowHeight);
 // The smallest box around every pixel that differs between two pages of
 // the same size; w and h are 0 when none does.
 Box changedArea(const uint8_t* before, const uint8_t* after, int width, int height);
+
+// The page as it was last shown, to find what a new one changed.
+class KeptPage {
+public:
+    // The part of view that differs from the page kept: all of it when
+    // asked, when none is kept, or when anything else about the page changed
+    // (the adapter, the size, the background colour).  Keeps view for next time.
+    Box changedSince(const graph::ScreenView& view, bool everything);
+    // The page kept is no longer what is shown: all of the next one is.
+    void forget() { shown_.valid = false; }
+    bool valid() const { return shown_.valid; }
+
+private:
+    std::vector<uint8_t> pixels_;
+    Shown shown_;
+};
 
 // Whole-number enlargements of the page that reach at least the picture's
 // size (so the smooth last step only ever shrinks, by less than half), at

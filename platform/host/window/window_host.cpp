@@ -163,7 +163,6 @@ private:
     void presentIfChanged();
     void present(const graph::ScreenView& view);
     void presentOnSurface(const graph::ScreenView& view);
-    Box changedSinceShown(const graph::ScreenView& view, bool everything);
     void startAudio();
     void findAudio();
     static int SDLCALL findAudioThread(void* self);
@@ -176,8 +175,7 @@ private:
     bool onSurface_ = false;          // drawn into the window surface, without a renderer
     SDL_Surface* surface_ = nullptr;  // the window surface last drawn into
     SDL_Surface* frame_ = nullptr;    // the picture in our pixel format, when the surface's is another
-    std::vector<uint8_t> kept_;       // the page as last shown, to find what changed
-    Shown keptShown_;
+    KeptPage kept_;                   // the page as last shown, to find what changed
     SDL_Renderer* renderer_ = nullptr;
     bool targets_ = false;  // the renderer can draw into a texture
     int maxTexture_ = 4096;
@@ -445,7 +443,7 @@ void WindowHost::dropTextures() {
     page_ = enlarged_ = nullptr;
     enlargedWidth_ = enlargedHeight_ = 0;
     shown_.valid = false;
-    keptShown_.valid = false;
+    kept_.forget();
 }
 
 void WindowHost::shutDown() {
@@ -565,20 +563,6 @@ void WindowHost::presentIfChanged() {
     }
 }
 
-// The part of the page that differs from the one last shown (all of it
-// when asked, or when anything else about it changed), kept for next time.
-Box WindowHost::changedSinceShown(const graph::ScreenView& view, bool everything) {
-    const Box whole{0, 0, view.width, view.height};
-    const auto size = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
-    graph::ScreenView asKept = view;  // the same but for the generation
-    asKept.generation = keptShown_.generation;
-    const bool same = keptShown_.matches(asKept) && kept_.size() == size;
-    const Box area = everything || !same ? whole : changedArea(kept_.data(), view.pixels, view.width, view.height);
-    kept_.assign(view.pixels, view.pixels + size);
-    keptShown_.take(view);
-    return area;
-}
-
 // The picture drawn on the processor straight into the window's pixels;
 // only the part of the window that changed is drawn and sent.
 void WindowHost::presentOnSurface(const graph::ScreenView& view) {
@@ -591,25 +575,25 @@ void WindowHost::presentOnSurface(const graph::ScreenView& view) {
         if (frame_ == nullptr || frame_->w != surface->w || frame_->h != surface->h) {
             if (frame_ != nullptr) SDL_FreeSurface(frame_);
             frame_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
-            keptShown_.valid = false;
+            kept_.forget();
             if (frame_ == nullptr) return;
         }
         target = frame_;
     }
-    const bool everything = surface != surface_ || windowStale_ || !keptShown_.valid;
+    const bool everything = surface != surface_ || windowStale_ || !kept_.valid();
     surface_ = surface;
     windowStale_ = false;
     SDL_Rect sent{0, 0, surface->w, surface->h};
     if (!view.graphicsOn || view.pixels == nullptr || view.width <= 0 || view.height <= 0) {
-        keptShown_.valid = false;
+        kept_.forget();
         SDL_FillRect(target, nullptr, 0);
     } else {
-        const Box area = changedSinceShown(view, everything);
+        const Box area = kept_.changedSince(view, everything);
         if (area.w == 0 && !everything) return;
         const Box picture = fitPicture(target->w, target->h);
         const Scale scale = prescale(view.width, view.height, picture, 1 << 14);
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
-            keptShown_.valid = false;  // not drawn: all of it next time
+            kept_.forget();  // not drawn: all of it next time
             return;
         }
         if (everything) SDL_FillRect(target, nullptr, 0);
@@ -680,7 +664,7 @@ void WindowHost::present(const graph::ScreenView& view) {
         }
         if (refill) {
             // Only the rows that changed go to the texture.
-            const Box area = changedSinceShown(view, fresh);
+            const Box area = kept_.changedSince(view, fresh);
             const SDL_Rect rows{0, area.y, view.width, area.h};
             void* pixels = nullptr;
             int pitch = 0;
@@ -689,7 +673,7 @@ void WindowHost::present(const graph::ScreenView& view) {
                             static_cast<std::size_t>(pitch) / 4, 1, 1);
                 SDL_UnlockTexture(page_);
             } else if (area.h > 0) {
-                keptShown_.valid = false;  // not filled: all of it next time
+                kept_.forget();  // not filled: all of it next time
             }
         }
         // Drawn afresh each frame: some renderers lose a target's contents.
@@ -697,7 +681,7 @@ void WindowHost::present(const graph::ScreenView& view) {
         SDL_RenderCopy(renderer_, page_, nullptr, nullptr);
         SDL_SetRenderTarget(renderer_, nullptr);
     } else if (refill) {
-        const Box area = changedSinceShown(view, fresh);
+        const Box area = kept_.changedSince(view, fresh);
         const SDL_Rect rows{0, area.y * scale.y, w, area.h * scale.y};
         void* pixels = nullptr;
         int pitch = 0;
@@ -706,7 +690,7 @@ void WindowHost::present(const graph::ScreenView& view) {
                         static_cast<std::size_t>(pitch) / 4, scale.x, scale.y);
             SDL_UnlockTexture(enlarged_);
         } else if (area.h > 0) {
-            keptShown_.valid = false;
+            kept_.forget();
         }
     }
     SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};

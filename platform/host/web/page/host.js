@@ -40,7 +40,7 @@
 
   function makeHost(module) {
     return {
-      present(pixels, width, height) { khosop.screen.present(pixels, width, height); },
+      present(pixels, x, y, w, h, width, height) { khosop.screen.present(pixels, x, y, w, h, width, height); },
       localTime(out, programMs) {
         let f;
         if (fixedTime) {

@@ -166,6 +166,52 @@ TEST(WindowPicture, ChangedAreaBoundsEveryChangedPixel) {
     }
 }
 
+// A kept page gives the box of what changed since, and all of a page that
+// differs in anything but its pixels.
+TEST(WindowPicture, AKeptPageGivesWhatChangedOrAllOfAnotherKindOfPage) {
+    const int w = 9, h = 6;
+    const Box whole{0, 0, w, h};
+    const auto before = randomPage(w, h, 4);
+    auto changed = before;
+    changed[2 * w + 5] ^= 1;
+    const auto wider = randomPage(w + 1, h, 4);
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& pixels;
+        int width;
+        bool monochrome;
+        uint8_t background;
+        bool everything, forgotten;
+        Box expected;
+    } cases[] = {
+        {"the same pixels", before, w, false, 1, false, false, {0, 0, 0, 0}},
+        {"one pixel", changed, w, false, 1, false, false, {5, 2, 1, 1}},
+        {"all of it asked for", changed, w, false, 1, true, false, whole},
+        {"forgotten", changed, w, false, 1, false, true, whole},
+        {"another background", changed, w, false, 2, false, false, whole},
+        {"the other adapter", changed, w, true, 1, false, false, whole},
+        {"another size", wider, w + 1, false, 1, false, false, {0, 0, w + 1, h}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::window::KeptPage kept;
+        const graph::ScreenView first = viewOf(before, w, false, 1);
+        const Box all = kept.changedSince(first, false);
+        EXPECT_EQ(all.w * all.h, w * h) << "nothing kept: all of the first page";
+        if (c.forgotten) kept.forget();
+        graph::ScreenView next = viewOf(c.pixels, c.width, c.monochrome, c.background);
+        next.generation = 2;
+        const Box got = kept.changedSince(next, c.everything);
+        EXPECT_EQ(got.x, c.expected.x);
+        EXPECT_EQ(got.y, c.expected.y);
+        EXPECT_EQ(got.w, c.expected.w);
+        EXPECT_EQ(got.h, c.expected.h);
+        // What it kept is the new page: unchanged, nothing differs.
+        next.generation = 3;
+        EXPECT_EQ(kept.changedSince(next, false).w, 0);
+    }
+}
+
 // Drawn at exactly its whole-number enlargement, the smooth picture is the
 // enlarged page itself.
 TEST(WindowPicture, APictureTheSizeOfTheEnlargementIsTheEnlargedPage) {
