@@ -185,22 +185,26 @@ int ioResult() {
     return code;
 }
 
+// Fills the emptied buffer with the next bytes of the file; false at the end
+// of the file (atEnd set) or on a failure (handled).
+bool refill(File& file, Check check) {
+    const ssize_t got = readRetrying(file.handle, file.buffer, sizeof file.buffer);
+    if (got < 0) {
+        failErrno(errno, internal::IoKind::Read, check, "read", file);
+        return false;
+    }
+    file.atEnd = got == 0;
+    file.bufferFill = static_cast<std::size_t>(got);
+    file.bufferPos = 0;
+    return got > 0;
+}
+
 bool readByte(File& file, uint8_t& byte, Check check) {
     if (!readable(file, check)) return false;
     if (file.bufferPos >= file.bufferFill) {
         if (file.atEnd) return false;
         if (injectedFault(host::FileOperation::Read, check, "read", file)) return false;
-        ssize_t got = readRetrying(file.handle, file.buffer, sizeof file.buffer);
-        if (got < 0) {
-            failErrno(errno, internal::IoKind::Read, check, "read", file);
-            return false;
-        }
-        if (got == 0) {
-            file.atEnd = true;
-            return false;
-        }
-        file.bufferFill = static_cast<std::size_t>(got);
-        file.bufferPos = 0;
+        if (!refill(file, check)) return false;
     }
     byte = file.buffer[file.bufferPos++];
     return true;
@@ -225,13 +229,7 @@ void readBlock(File& file, void* buffer, std::size_t n, Check check) {
     // file read in small records (a picture's rows) costs a disk read per
     // buffer, not per record; a larger one is read straight into place.
     if (got < n && n - got < sizeof file.buffer && !file.atEnd) {
-        const ssize_t more = readRetrying(file.handle, file.buffer, sizeof file.buffer);
-        if (more < 0) {
-            failErrno(errno, internal::IoKind::Read, check, "read", file);
-            return;
-        }
-        if (more == 0) file.atEnd = true;
-        file.bufferFill = static_cast<std::size_t>(more);
+        if (!refill(file, check) && !file.atEnd) return;
         file.bufferPos = std::min(n - got, file.bufferFill);
         std::memcpy(out + got, file.buffer, file.bufferPos);
         got += file.bufferPos;
