@@ -48,6 +48,25 @@ struct Pair {
     }
 };
 
+// Times work, which writes out, beside a memcpy of out, iteration by
+// iteration; reported with the work's counter named name.
+template <class Work>
+void timeBesideItsCopy(benchmark::State& state, std::vector<uint32_t>& out, const char* name, Work work) {
+    std::vector<uint32_t> copy(out.size(), 1);
+    Pair pair;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        work();
+        benchmark::ClobberMemory();
+        const auto b = Clock::now();
+        std::memcpy(copy.data(), out.data(), out.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+        pair.add(b - a, Clock::now() - b);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    pair.report(state, name);
+}
+
 // Arguments: adapter (0 colour 640 x 350, 1 monochrome 720 x 348), scale
 // across and down, lookup (0 the fastest there is, 1 one at a time).
 void BM_PresentConvertPage(benchmark::State& state) {
@@ -58,19 +77,10 @@ void BM_PresentConvertPage(benchmark::State& state) {
     const auto page = somePage(width, height);
     const graph::ScreenView view{true, monochrome, width, height, page.data(), 1, 1};
     const std::size_t pixels = static_cast<std::size_t>(width * sx) * static_cast<std::size_t>(height * sy);
-    std::vector<uint32_t> out(pixels), copy(pixels, 1);
-    Pair pair;
-    for (auto _ : state) {
-        const auto a = Clock::now();
+    std::vector<uint32_t> out(pixels);
+    timeBesideItsCopy(state, out, "convert_us", [&] {
         host::window::convertPage(view, out.data(), static_cast<std::size_t>(width * sx), sx, sy, lookup);
-        benchmark::ClobberMemory();
-        const auto b = Clock::now();
-        std::memcpy(copy.data(), out.data(), pixels * sizeof(uint32_t));
-        benchmark::ClobberMemory();
-        pair.add(b - a, Clock::now() - b);
-        benchmark::DoNotOptimize(copy.data());
-    }
-    pair.report(state, "convert_us");
+    });
     // The bytes the conversion writes.
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pixels * 4));
 }
@@ -95,20 +105,11 @@ void BM_PresentDrawPicture(benchmark::State& state) {
     const host::window::Box box = host::window::fitPicture(800, 600);
     const host::window::Scale scale = host::window::prescale(width, height, box, 4096);
     const auto pixels = static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h);
-    std::vector<uint32_t> out(pixels), copy(pixels, 1);
-    Pair pair;
-    for (auto _ : state) {
-        const auto a = Clock::now();
+    std::vector<uint32_t> out(pixels);
+    timeBesideItsCopy(state, out, "draw_us", [&] {
         host::window::drawPicture(view, scale, box.w, box.h, {0, 0, width, height}, out.data(),
                                   static_cast<std::size_t>(box.w));
-        benchmark::ClobberMemory();
-        const auto b = Clock::now();
-        std::memcpy(copy.data(), out.data(), pixels * sizeof(uint32_t));
-        benchmark::ClobberMemory();
-        pair.add(b - a, Clock::now() - b);
-        benchmark::DoNotOptimize(copy.data());
-    }
-    pair.report(state, "draw_us");
+    });
 }
 BENCHMARK(BM_PresentDrawPicture)->ArgName("mono")->Arg(0)->Arg(1);
 
